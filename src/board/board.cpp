@@ -1,0 +1,85 @@
+#include "board/board.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::int32_t M = 0;
+std::int32_t N = 0;
+std::int32_t sum = 0;
+std::vector<std::vector<std::int32_t>> ChessBoard;
+
+namespace {
+
+std::size_t Side() { return M > 0 ? static_cast<std::size_t>(M) : 0; }
+
+void ShapeBoard() {
+  const std::size_t side = Side();
+  if (ChessBoard.size() != side || (side > 0 && ChessBoard[0].size() != side)) {
+    ChessBoard.assign(side, std::vector<std::int32_t>(side, 0));
+  }
+}
+
+void FormatBlock(std::string& block) {
+  block.clear();
+  for (const auto& row : ChessBoard) {
+    for (const std::int32_t cell : row) {
+      block += std::to_string(cell);
+      block += ' ';
+    }
+    block += '\n';
+  }
+  block += "\n\n";
+}
+
+} // namespace
+
+void ClearBoard() {
+  ShapeBoard();
+  for (auto& row : ChessBoard) {
+    row.assign(row.size(), 0);
+  }
+}
+
+void ChessBoards(std::uint64_t k) {
+  ShapeBoard();
+  for (std::int32_t x = M - 1; x >= 0; --x) {
+    for (std::int32_t y = M - 1; y >= 0; --y) {
+      ChessBoard[x][y] = static_cast<std::int32_t>(k % 2);
+      k /= 2;
+    }
+  }
+}
+
+int print(const char* filename) {
+  static std::string block;
+  FormatBlock(block);
+  const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return errno;
+  }
+  int error = 0;
+  const ssize_t written = ::write(fd, block.data(), block.size());
+  if (written != static_cast<ssize_t>(block.size())) {
+    error = written < 0 ? errno : ENOSPC;
+    // Take a cut block back off so that the file holds whole blocks only.
+    struct stat status {};
+    if (written > 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      (void)::ftruncate(fd, status.st_size - written);
+    }
+  }
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  return error;
+}
+
+int ResetSolutionFile(const char* filename) {
+  const int fd = ::open(filename, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return errno;
+  }
+  return ::close(fd) == 0 ? 0 : errno;
+}

@@ -1,0 +1,91 @@
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "main/dialogue.h"
+
+namespace {
+
+const std::string Figure = "enter a figure 1-queen, 2-king, 3-rook , 4-horse or 5-elephant ";
+const std::string Size = "\n enter a size of a board M - even number ";
+const std::string Odd = " you need EVEN number, enter one more time ";
+const std::string Choice = "\n choose  1- max amount or 2 - your amount of figures ";
+const std::string Amount = "\n enter an amount of figures ";
+const std::string TooMany = " too many figures, enter one more time ";
+const std::string NotWhole = " you need a whole number, enter one more time ";
+const std::string TooBig = " too big a board, the largest size is " + std::to_string(LargestSize) +
+                           ", enter one more time ";
+
+struct DialogueCase {
+  std::string name;
+  std::string input;
+  std::string output;
+  DialogueEnd end;
+  int figure, size, target;  // checked only when the dialogue ends in a search
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogueRun : public testing::TestWithParam<DialogueCase> {};
+
+TEST_P(DialogueRun, WritesExactlyTheDialogueTexts) {
+  const DialogueCase& c = GetParam();
+  std::istringstream in(c.input);
+  std::ostringstream out;
+  M = N = 0;
+  int figure = 0;
+  EXPECT_EQ(Dialogue(in, out, figure), c.end);
+  EXPECT_EQ(out.str(), c.output);
+  if (c.end == DialogueEnd::Search) {
+    EXPECT_EQ(figure, c.figure);
+    EXPECT_EQ(M, c.size);
+    EXPECT_EQ(N, c.target);
+  }
+}
+
+const std::string Full = Figure + Size + Choice;
+const std::string Big = std::to_string(LargestSize + 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DialogueRun,
+    testing::Values(
+        DialogueCase{"RookMaximum", "3\n4\n1\n", Full, DialogueEnd::Search, 3, 4, 4},
+        DialogueCase{"SeveralRepliesOnOneLine", "3 4 1", Full, DialogueEnd::Search, 3, 4, 4},
+        DialogueCase{"OddSizesAskedAgain", "3 3 5 4 1", Figure + Size + Odd + Odd + Choice,
+                     DialogueEnd::Search, 3, 4, 4},
+        DialogueCase{"NegativeOddSize", "3 -3 4 1", Figure + Size + Odd + Choice,
+                     DialogueEnd::Search, 3, 4, 4},
+        DialogueCase{"ZeroAndNegativeEvenSizes", "2 -2 1", Full, DialogueEnd::Search, 2, -2, 1},
+        DialogueCase{"SizeAboveTheLargest", "1 " + Big + " -" + Big + " 4 1",
+                     Figure + Size + TooBig + TooBig + Choice, DialogueEnd::Search, 1, 4, 4},
+        DialogueCase{"OwnAmountTooManyThenAccepted", "1 4 2 5 4", Full + Amount + TooMany,
+                     DialogueEnd::Search, 1, 4, 4},
+        DialogueCase{"OwnAmountBelowZeroAccepted", "3 4 2 -1", Full + Amount, DialogueEnd::Search,
+                     3, 4, -1},
+        DialogueCase{"ChoiceZeroMeansMaximum", "4 4 0", Full, DialogueEnd::Search, 4, 4, 8},
+        DialogueCase{"ChoiceSevenMeansMaximum", "5 4 7", Full, DialogueEnd::Search, 5, 4, 6},
+        DialogueCase{"InvalidFigureAfterThreePrompts", "7 4 1", Full + "NOOOOO",
+                     DialogueEnd::NoSuchFigure, 0, 0, 0},
+        DialogueCase{"InvalidFigureAsksNoAmount", "0 4 2 3", Full + "NOOOOO",
+                     DialogueEnd::NoSuchFigure, 0, 0, 0},
+        DialogueCase{"WordsAndFractionsAskedAgain", "rook 3 4.5 4 x1 2 +3",
+                     Figure + NotWhole + Size + NotWhole + Choice + NotWhole + Amount,
+                     DialogueEnd::Search, 3, 4, 3},
+        DialogueCase{"OutsideThe32BitRange", "3 99999999999 4 2 -2147483649 2147483647",
+                     Figure + Size + NotWhole + Choice + Amount + NotWhole + TooMany,
+                     DialogueEnd::InputEnded, 0, 0, 0},
+        DialogueCase{"InputEndsAtOnce", "", Figure, DialogueEnd::InputEnded, 0, 0, 0},
+        DialogueCase{"InputEndsAtTheSize", "3\n", Figure + Size, DialogueEnd::InputEnded, 0, 0, 0},
+        DialogueCase{"InputEndsWhileTheSizeIsOdd", "3 5", Figure + Size + Odd,
+                     DialogueEnd::InputEnded, 0, 0, 0},
+        DialogueCase{"InputEndsAtTheChoice", "3 4 \n", Figure + Size + Choice,
+                     DialogueEnd::InputEnded, 0, 0, 0},
+        DialogueCase{"InputEndsAfterAWord", "3 4 word", Full + NotWhole, DialogueEnd::InputEnded,
+                     0, 0, 0},
+        DialogueCase{"InputEndsWhileTooMany", "3 4 2 9", Full + Amount + TooMany,
+                     DialogueEnd::InputEnded, 0, 0, 0}),
+    [](const testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
+
+} // namespace

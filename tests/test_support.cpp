@@ -1,0 +1,78 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (fs::temp_directory_path() / "placements-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return "<missing>";
+  }
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+RunResult RunPlacements(const std::string& dir, const std::string& input) {
+  WriteFile(dir + "/.stdin", input);
+  const std::string command = "cd '" + dir + "' && '" PLACEMENTS_EXE "' <.stdin >.stdout 2>.stderr";
+  const int raw = std::system(command.c_str());
+  RunResult result{-1, ReadFile(dir + "/.stdout"), ReadFile(dir + "/.stderr")};
+  if (WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+  }
+  return result;
+}
+
+std::vector<std::string> SplitBlocks(const std::string& file, int m) {
+  const std::size_t side = m > 0 ? static_cast<std::size_t>(m) : 0;
+  const std::size_t size = side * (2 * side + 1) + 2;
+  EXPECT_EQ(file.size() % size, 0u) << "the file ends in a cut block";
+  std::vector<std::string> blocks;
+  for (std::size_t at = 0; at + size <= file.size(); at += size) {
+    blocks.push_back(file.substr(at, size));
+  }
+  return blocks;
+}
+
+bool LoadBlock(const std::string& block) {
+  ClearBoard();
+  std::size_t at = 0;
+  for (int x = 0; x < M; ++x) {
+    for (int y = 0; y < M; ++y, at += 2) {
+      if (at + 1 >= block.size() || (block[at] != '0' && block[at] != '1') || block[at + 1] != ' ') {
+        return false;
+      }
+      ChessBoard[x][y] = block[at] - '0';
+    }
+    if (at >= block.size() || block[at++] != '\n') {
+      return false;
+    }
+  }
+  return block.compare(at, std::string::npos, "\n\n") == 0;
+}

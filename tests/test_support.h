@@ -1,0 +1,38 @@
+// Helpers shared by the tests: a scratch directory, whole-file reads and running the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+// Returns the whole content of a file, or "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+struct RunResult {
+  int status;  // exit status, or -1 when the program did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+// Runs the built program in dir with input on its standard input.
+RunResult RunPlacements(const std::string& dir, const std::string& input);
+
+// Splits a solution file of side m into blocks; adds a test failure when the last is cut.
+std::vector<std::string> SplitBlocks(const std::string& file, int m);
+
+// Loads one block of side M into ChessBoard; false when it is not in the file format.
+bool LoadBlock(const std::string& block);
