@@ -2,6 +2,9 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,62 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
     const auto key = std::make_pair(e.code, e.side);
     EXPECT_EQ(histogram[key][e.result], e.boards)
         << "kind " << e.code << " M=" << e.side << " result " << e.result;
+  }
+}
+
+// The search's bounds rest on these: no group of a kind's partitions holds more pieces that
+// leave each other alone than its capacity, and a colour-blind kind never attacks across
+// colours, so its groups keep to one colour.
+TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
+  for (int code = 1; code <= 5; ++code) {
+    const PieceRow& row = *FindPiece(code);
+    for (const auto partition : {row.group, row.crossGroup}) {
+      if (partition == nullptr) {
+        continue;
+      }
+      for (int side = 1; side <= 8; ++side) {
+        std::map<int, std::vector<std::pair<int, int>>> groups;
+        for (int x = 0; x < side; ++x) {
+          for (int y = 0; y < side; ++y) {
+            const int id = partition(side, x, y);
+            ASSERT_TRUE(id >= 0 && id < side * side) << row.name << " side " << side;
+            groups[id].emplace_back(x, y);
+          }
+        }
+        for (const auto& [id, cells] : groups) {
+          ASSERT_LE(cells.size(), 16u);
+          std::size_t most = 0;
+          for (unsigned subset = 0; subset < (1u << cells.size()); ++subset) {
+            bool alone = true;
+            std::size_t count = 0;
+            for (std::size_t a = 0; a < cells.size(); ++a) {
+              if ((subset >> a & 1u) == 0) {
+                continue;
+              }
+              ++count;
+              for (std::size_t b = a + 1; b < cells.size(); ++b) {
+                alone = alone && ((subset >> b & 1u) == 0 ||
+                                  !Attacks(code, cells[b].first - cells[a].first,
+                                           cells[b].second - cells[a].second));
+              }
+              if (row.colourBlind) {
+                EXPECT_EQ((cells[a].first + cells[a].second) % 2,
+                          (cells[0].first + cells[0].second) % 2)
+                    << row.name << " group " << id << " has two colours";
+              }
+            }
+            most = alone ? std::max(most, count) : most;
+          }
+          EXPECT_LE(most, static_cast<std::size_t>(row.groupCapacity))
+              << row.name << " side " << side << " group " << id;
+        }
+      }
+    }
+    for (int dx = -7; dx <= 7 && row.colourBlind; ++dx) {
+      for (int dy = -7; dy <= 7; ++dy) {
+        EXPECT_TRUE(!Attacks(code, dx, dy) || (dx + dy) % 2 == 0) << row.name;
+      }
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 // Largest board side (in magnitude) the search accepts.
-inline constexpr std::int32_t LargestSize = 6;
+inline constexpr std::int32_t LargestSize = 64;
 
 enum class DialogueEnd {
   Search,        // M and N are set and the figure has a row in the piece table

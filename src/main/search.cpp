@@ -1,25 +1,152 @@
 #include "main/search.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "board/board.h"
 
-bool Search(const PieceRow& row, const std::function<bool()>& emit) {
-  if (N < 0) {
-    return true;
-  }
-  if (N == 0) {
-    ChessBoards(0);
-    return emit();
-  }
-  const std::uint64_t boards = M > 0 ? std::uint64_t{1} << (M * M) : 1;
-  for (std::uint64_t i = 0; i < boards; ++i) {
-    sum = 0;
-    const std::uint64_t k = i;
-    ChessBoards(k);
-    if (row.validator() == N && !emit()) {
-      return false;
+namespace {
+
+// A depth-first walk over the cells in board-index order (top-left first, row by row).
+// Trying "empty" before "piece" at each cell makes the boards come out in increasing
+// board index; cells after the current one are always empty, so the attack test sees
+// only the pieces placed earlier.
+//
+// The walk cuts a branch when the cells ahead cannot bring the count up to the target.
+// Their bound, for each partition of the kind: every group holds at most its capacity,
+// and at most its cells ahead that no placed piece attacks. The smaller of the
+// partitions' sums holds; for a colour-blind kind, each colour on its own.
+class Walk {
+public:
+  Walk(const PieceRow& row, const std::function<bool()>& emit)
+      : row_(row), emit_(emit), cells_(M * M), attacked_(cells_, 0) {
+    const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
+    for (const auto group : groups) {
+      if (group == nullptr) {
+        continue;
+      }
+      Partition partition;
+      partition.groupOf.resize(cells_);
+      partition.free.assign(cells_, 0);
+      partition.colourOf.assign(cells_, 0);
+      for (int cell = 0; cell < cells_; ++cell) {
+        const int id = group(M, cell / M, cell % M);
+        partition.groupOf[cell] = id;
+        partition.colourOf[id] = ColourOf(cell);
+        ++partition.free[id];
+      }
+      partition.capacity = partition.free;
+      for (int id = 0; id < cells_; ++id) {
+        partition.capacity[id] = std::min(partition.capacity[id], row.groupCapacity);
+        partition.bound[partition.colourOf[id]] += partition.capacity[id];
+      }
+      partitions_.push_back(std::move(partition));
     }
   }
-  return true;
+
+  bool From(int cell, int placed) {
+    ++visited_;
+    if (placed == N) {
+      return emit_();
+    }
+    if (placed + Bound() < N || cell == cells_) {
+      return true;
+    }
+    const int x = cell / M;
+    const int y = cell % M;
+    const bool open = attacked_[cell] == 0;
+    if (open) {
+      ChangeFree(cell, -1);
+    }
+    bool goOn = From(cell + 1, placed);
+    if (goOn) {
+      ChessBoard[x][y] = 1;
+      if (row_.attackTest(x, y)) {
+        Attack(x, y, +1);
+        goOn = From(cell + 1, placed + 1);
+        Attack(x, y, -1);
+      }
+      ChessBoard[x][y] = 0;
+    }
+    if (open) {
+      ChangeFree(cell, +1);
+    }
+    return goOn;
+  }
+
+  std::uint64_t visited() const { return visited_; }
+
+private:
+  struct Partition {
+    std::vector<int> groupOf;     // group of each cell
+    std::vector<int> colourOf;    // colour of each group
+    std::vector<int> free;        // cells ahead, not attacked, in each group
+    std::vector<int> capacity;    // most pieces each group can hold
+    std::array<int, 2> bound{};   // per colour, the sum over groups of min(free, capacity)
+  };
+
+  int ColourOf(int cell) const { return row_.colourBlind ? (cell / M + cell % M) % 2 : 0; }
+
+  int Bound() const {
+    int total = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+      int least = partitions_[0].bound[colour];
+      for (const Partition& partition : partitions_) {
+        least = std::min(least, partition.bound[colour]);
+      }
+      total += least;
+    }
+    return total;
+  }
+
+  // A cell ahead stops being free (-1: it is passed, or a placed piece attacks it) or
+  // becomes free again (+1).
+  void ChangeFree(int cell, int change) {
+    for (Partition& partition : partitions_) {
+      const int id = partition.groupOf[cell];
+      int& bound = partition.bound[partition.colourOf[id]];
+      bound -= std::min(partition.free[id], partition.capacity[id]);
+      partition.free[id] += change;
+      bound += std::min(partition.free[id], partition.capacity[id]);
+    }
+  }
+
+  // Adds (+1) or removes (-1) the attacks of a piece on (x, y) on the cells after it.
+  void Attack(int x, int y, int change) {
+    const int from = x * M + y;
+    ForEachAttacked(row_.attacks, x, y, [&](int cx, int cy) {
+      const int cell = cx * M + cy;
+      if (cell > from) {
+        if (change > 0 && attacked_[cell]++ == 0) {
+          ChangeFree(cell, -1);
+        } else if (change < 0 && --attacked_[cell] == 0) {
+          ChangeFree(cell, +1);
+        }
+      }
+      return true;
+    });
+  }
+
+  const PieceRow& row_;
+  const std::function<bool()>& emit_;
+  const int cells_;
+  std::vector<int> attacked_;  // placed pieces attacking each cell ahead
+  std::vector<Partition> partitions_;
+  std::uint64_t visited_ = 0;
+};
+
+} // namespace
+
+bool Search(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
+  if (N < 0 || (N > 0 && M <= 0)) {
+    return true;
+  }
+  ClearBoard();
+  Walk walk(row, emit);
+  const bool finished = walk.From(0, 0);
+  if (visited != nullptr) {
+    *visited += walk.visited();
+  }
+  return finished;
 }

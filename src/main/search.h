@@ -1,11 +1,14 @@
 // The search: every board of side M that holds exactly N pieces of one kind, none attacked.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "rules/rules.h"
 
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
-// below has one board, the empty one. Stops when emit returns false; returns false then.
-bool Search(const PieceRow& row, const std::function<bool()>& emit);
+// below has one board, the empty one. Stops when emit returns false and returns false
+// then. Adds the number of cells the walk visits to *visited when it is given.
+bool Search(const PieceRow& row, const std::function<bool()>& emit,
+            std::uint64_t* visited = nullptr);

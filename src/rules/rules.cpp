@@ -1,45 +1,23 @@
 #include "rules/rules.h"
 
-#include <cstddef>
-
-#include "board/board.h"
+#include <iterator>
 
 namespace {
 
-struct Step {
-  int dx;
-  int dy;
-};
-
-// Attack sets as data: single steps for king and horse, endless lines for the others.
 constexpr Step KingSteps[] = {{1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 1}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr Step HorseJumps[] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
 constexpr Step RookLines[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr Step ElephantLines[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+constexpr Step QueenLines[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-bool Inside(int x, int y) { return x >= 0 && x < M && y >= 0 && y < M; }
+constexpr AttackSet KingSet{KingSteps, std::size(KingSteps), false};
+constexpr AttackSet HorseSet{HorseJumps, std::size(HorseJumps), false};
+constexpr AttackSet RookSet{RookLines, std::size(RookLines), true};
+constexpr AttackSet ElephantSet{ElephantLines, std::size(ElephantLines), true};
+constexpr AttackSet QueenSet{QueenLines, std::size(QueenLines), true};
 
-// The one guarded cell read: a piece stands on (x, y) inside the board.
-bool HasPiece(int x, int y) { return Inside(x, y) && ChessBoard[x][y] == 1; }
-
-template <std::size_t K> bool StepsClear(int x, int y, const Step (&steps)[K]) {
-  for (const Step& step : steps) {
-    if (HasPiece(x + step.dx, y + step.dy)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-template <std::size_t K> bool LinesClear(int x, int y, const Step (&lines)[K]) {
-  for (const Step& line : lines) {
-    for (int cx = x + line.dx, cy = y + line.dy; Inside(cx, cy); cx += line.dx, cy += line.dy) {
-      if (ChessBoard[cx][cy] == 1) {
-        return false;
-      }
-    }
-  }
-  return true;
+bool SetClear(const AttackSet& set, int x, int y) {
+  return ForEachAttacked(set, x, y, [](int cx, int cy) { return ChessBoard[cx][cy] != 1; });
 }
 
 // The validator algorithm every kind shares: scan row by row, stop at the first unsafe piece.
@@ -67,23 +45,46 @@ std::int64_t MaxKing(std::int64_t size) { return size * size / 4; }
 std::int64_t MaxHorse(std::int64_t size) { return size * size / 2; }
 std::int64_t MaxElephant(std::int64_t size) { return 2 * (size - 1); }
 
+// Groups are named by their first cell. A row holds one rook or queen at most.
+int RowGroup(int size, int x, int /*y*/) { return x * size; }
+int ColumnGroup(int /*size*/, int /*x*/, int y) { return y; }
+
+// A diagonal holds one elephant at most: falling ones are named by their top cell,
+// rising ones by their top cell too.
+int FallingGroup(int size, int x, int y) { return x >= y ? (x - y) * size : y - x; }
+int RisingGroup(int size, int x, int y) {
+  return x + y < size ? x + y : (x + y - (size - 1)) * size + size - 1;
+}
+
+// A 2 x 2 square holds one king at most.
+int SquareGroup(int size, int x, int y) { return x / 2 * 2 * size + y / 2 * 2; }
+
+// Two rows by four columns hold four horses at most (each horse can be paired with one it
+// attacks); the columns that are left are cut into blocks of four rows by two.
+int HorseGroup(int size, int x, int y) {
+  const int wide = size / 4 * 4;
+  if (y < wide) {
+    return x / 2 * 2 * size + y / 4 * 4;
+  }
+  return x / 4 * 4 * size + wide + (y - wide) / 2 * 2;
+}
+
 constexpr PieceRow Table[] = {
-    {1, "queen", SafeQueen, Queen, MaxLine},
-    {2, "king", CheckKing, King, MaxKing},
-    {3, "rook", SafeRook, Rook, MaxLine},
-    {4, "horse", CheckHorse, Horse, MaxHorse},
-    {5, "elephant", SafeElephant, Elephant, MaxElephant},
+    {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false},
+    {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false},
+    {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false},
+    {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false},
+    {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
+     true},
 };
 
 } // namespace
 
-int CheckRook(int x, int y) { return LinesClear(x, y, RookLines) ? 1 : 0; }
-int CheckElephant(int x, int y) { return LinesClear(x, y, ElephantLines) ? 1 : 0; }
-int CheckQueen(int x, int y) {
-  return LinesClear(x, y, ElephantLines) && LinesClear(x, y, RookLines) ? 1 : 0;
-}
-bool CheckKing(int x, int y) { return StepsClear(x, y, KingSteps); }
-bool CheckHorse(int x, int y) { return StepsClear(x, y, HorseJumps); }
+int CheckRook(int x, int y) { return SetClear(RookSet, x, y) ? 1 : 0; }
+int CheckElephant(int x, int y) { return SetClear(ElephantSet, x, y) ? 1 : 0; }
+int CheckQueen(int x, int y) { return SetClear(QueenSet, x, y) ? 1 : 0; }
+bool CheckKing(int x, int y) { return SetClear(KingSet, x, y); }
+bool CheckHorse(int x, int y) { return SetClear(HorseSet, x, y); }
 
 int Rook() { return Validate(SafeRook); }
 int Queen() { return Validate(SafeQueen); }

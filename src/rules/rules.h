@@ -1,7 +1,9 @@
-// Placement rules: each piece kind's attack test and validator, and the piece table.
+// Placement rules: each piece kind's attack set, attack test and validator, and the piece table.
 #pragma once
 
 #include <cstdint>
+
+#include "board/board.h"
 
 // Attack tests: (x, y) holds a piece; safe (1 or true) when no cell of the kind's
 // attack set holds one. Lines are not blocked; only cells inside the board are read.
@@ -19,13 +21,55 @@ int Elephant();
 int King();
 int Horse();
 
+struct Step {
+  int dx;
+  int dy;
+};
+
+// A kind's attack set as data: single steps (king, horse) or lines that run to the edge.
+struct AttackSet {
+  const Step* steps;
+  int count;
+  bool lines;
+};
+
+// True when (x, y) lies on the board of side M.
+inline bool Inside(int x, int y) { return x >= 0 && x < M && y >= 0 && y < M; }
+
+// Calls visit(cx, cy) for each cell of the attack set from (x, y) inside the board, until
+// visit returns false. Returns false when it was stopped that way.
+template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, Visit visit) {
+  for (int i = 0; i < set.count; ++i) {
+    const Step step = set.steps[i];
+    for (int cx = x + step.dx, cy = y + step.dy; Inside(cx, cy); cx += step.dx, cy += step.dy) {
+      if (!visit(cx, cy)) {
+        return false;
+      }
+      if (!set.lines) {
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 // One row of the piece table.
 struct PieceRow {
-  int code;                  // the number the user types
-  const char* name;          // the program's name for the kind
-  bool (*attackTest)(int x, int y);  // the kind's attack test, true for safe
-  int (*validator)();        // the kind's validator
+  int code;                                    // the number the user types
+  const char* name;                            // the program's name for the kind
+  bool (*attackTest)(int x, int y);            // the kind's attack test, true for safe
+  int (*validator)();                          // the kind's validator
   std::int64_t (*maximum)(std::int64_t size);  // largest target the dialogue accepts
+  AttackSet attacks;                           // the kind's attack set
+  // Bounds for the search on what the cells still ahead can take. A partition splits a
+  // board of side size into groups of cells (an id per group, below size * size), none of
+  // which holds more than min(groupCapacity, its cells) pieces that leave each other alone.
+  // Each kind has one partition and may have a second (nullptr when not).
+  int (*group)(int size, int x, int y);
+  int (*crossGroup)(int size, int x, int y);
+  int groupCapacity;
+  // Pieces on cells of different colours never attack each other (elephant only).
+  bool colourBlind;
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.

@@ -1,0 +1,95 @@
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "main/search.h"
+#include "reference_scan.h"
+#include "rules/rules.h"
+#include "test_support.h"
+
+namespace {
+
+// For every kind, side and target, the program writes the same bytes as the exhaustive scan.
+TEST(Search, ProgramWritesWhatTheExhaustiveScanWrites) {
+  for (int code = 1; code <= 5; ++code) {
+    for (const int side : {-2, 0, 2, 4}) {
+      M = side;
+      const PieceRow& row = *FindPiece(code);
+      const std::vector<std::string> reference = ReferenceFiles(row);
+      const int max = static_cast<int>(row.maximum(side));
+      for (int target = std::min(-1, max); target <= max; ++target) {
+        ScratchDir dir;
+        const std::string replies = std::to_string(code) + " " + std::to_string(side) + " 2 " +
+                                    std::to_string(target) + "\n";
+        const RunResult run = RunPlacements(dir.path(), replies);
+        ASSERT_EQ(run.status, 0) << replies << run.err;
+        const std::string expected =
+            target < 0 || target >= static_cast<int>(reference.size()) ? "" : reference[target];
+        EXPECT_EQ(ReadFile(dir.file("MyFile")), expected) << "replies " << replies;
+      }
+    }
+  }
+}
+
+struct Known {
+  int code, side, boards;
+};
+
+void PrintTo(const Known& k, std::ostream* os) {
+  *os << FindPiece(k.code)->name << " on " << k.side << " x " << k.side;
+}
+
+class KnownCounts : public testing::TestWithParam<Known> {};
+
+// Every board handed over holds exactly the target with no attacking pair, each one once
+// and in increasing board index, as many as the published counts say.
+TEST_P(KnownCounts, AtTheMaximum) {
+  const Known& k = GetParam();
+  const PieceRow& row = *FindPiece(k.code);
+  M = k.side;
+  N = static_cast<std::int32_t>(row.maximum(M));
+  int boards = 0;
+  std::vector<std::int32_t> previous;
+  bool ordered = true;
+  ASSERT_TRUE(Search(row, [&] {
+    int pieces = 0;
+    std::vector<std::int32_t> cells;
+    for (const auto& line : ChessBoard) {
+      for (const std::int32_t cell : line) {
+        pieces += cell;
+        cells.push_back(cell);
+      }
+    }
+    sum = 0;
+    EXPECT_EQ(pieces, N);
+    EXPECT_EQ(row.validator(), N);
+    // Lexicographic order of the cells, top-left first, is the board-index order.
+    ordered = ordered && (boards == 0 || previous < cells);
+    previous = cells;
+    ++boards;
+    return true;
+  }));
+  EXPECT_EQ(boards, k.boards);
+  EXPECT_TRUE(ordered) << "boards out of board-index order";
+}
+
+// Sources: non-attacking queens, OEIS A000170 (4, 92, 724); kings, OEIS A018807 (3600,
+// 281571); rooks, n! (720, 40320); bishops, 2^n (64, 256); knights, OEIS A289203 (2, 2).
+INSTANTIATE_TEST_SUITE_P(Published, KnownCounts,
+                         testing::Values(Known{1, 6, 4}, Known{1, 8, 92}, Known{1, 10, 724},
+                                         Known{2, 6, 3600}, Known{2, 8, 281571},
+                                         Known{3, 6, 720}, Known{3, 8, 40320},
+                                         Known{5, 6, 64}, Known{5, 8, 256}, Known{4, 6, 2},
+                                         Known{4, 8, 2}));
+
+TEST(Search, StopsWhenTheWriterFails) {
+  M = 4;
+  N = 4;
+  int calls = 0;
+  EXPECT_FALSE(Search(*FindPiece(3), [&calls] { return ++calls < 3; }));
+  EXPECT_EQ(calls, 3);
+}
+
+} // namespace
