@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,34 @@ RunResult RunPlacements(const std::string& dir, const std::string& input) {
     result.status = WEXITSTATUS(raw);
   }
   return result;
+}
+
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit) {
+  WriteFile(dir + "/.stdin", input);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0 || !std::freopen(".stdin", "r", stdin) ||
+        !std::freopen("/dev/null", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
+      ::_exit(127);
+    }
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      // Ignored, the signal leaves the write to fail with EFBIG, as a full disk does.
+      std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(int pid) {
+  int raw = 0;
+  if (::waitpid(pid, &raw, 0) != pid) {
+    return -1;
+  }
+  return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
 }
 
 std::vector<std::string> SplitBlocks(const std::string& file, int m) {

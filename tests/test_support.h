@@ -31,6 +31,14 @@ struct RunResult {
 // Runs the built program in dir with input on its standard input.
 RunResult RunPlacements(const std::string& dir, const std::string& input);
 
+// Starts the built program in dir with input on its standard input and its output thrown
+// away; a file-size limit (bytes, 0 for none) makes writes past it fail as on a full disk.
+// Returns the child's process id.
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit = 0);
+
+// Waits for a child; returns its exit status, or 128 + the signal that ended it.
+int WaitFor(int pid);
+
 // Splits a solution file of side m into blocks; adds a test failure when the last is cut.
 std::vector<std::string> SplitBlocks(const std::string& file, int m);
 

@@ -60,14 +60,24 @@ int print(const char* filename) {
   if (fd < 0) {
     return errno;
   }
+  // The whole block goes in one write; only a short write makes a second one, which
+  // either finishes the block or tells why it cannot be finished.
   int error = 0;
-  const ssize_t written = ::write(fd, block.data(), block.size());
-  if (written != static_cast<ssize_t>(block.size())) {
-    error = written < 0 ? errno : ENOSPC;
-    // Take a cut block back off so that the file holds whole blocks only.
+  std::size_t done = 0;
+  for (int attempt = 0; attempt < 2 && done < block.size(); ++attempt) {
+    const ssize_t written = ::write(fd, block.data() + done, block.size() - done);
+    if (written < 0) {
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (done < block.size()) {
+    error = error != 0 ? error : EIO;
+    // Take the cut block back off, so that the file holds whole blocks only.
     struct stat status {};
-    if (written > 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-      (void)::ftruncate(fd, status.st_size - written);
+    if (done > 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      (void)::ftruncate(fd, status.st_size - static_cast<off_t>(done));
     }
   }
   if (::close(fd) != 0 && error == 0) {

@@ -4,7 +4,6 @@
 
 #include "board/board.h"
 #include "main/dialogue.h"
-#include "main/search.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ int FileFailure(std::ostream& err, const char* doing, int error) {
 
 } // namespace
 
-int RunProgram(std::istream& in, std::ostream& out, std::ostream& err) {
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search) {
   if (const int error = ResetSolutionFile(SolutionFileName)) {
     return FileFailure(err, "create", error);
   }
@@ -32,10 +31,13 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err) {
     break;
   }
   int error = 0;
-  Search(*FindPiece(figure), [&error] {
-    error = print(SolutionFileName);
-    return error == 0;
-  });
+  search(
+      *FindPiece(figure),
+      [&error] {
+        error = print(SolutionFileName);
+        return error == 0;
+      },
+      nullptr);
   if (error != 0) {
     out.flush();
     return FileFailure(err, "write", error);
