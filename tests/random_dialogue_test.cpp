@@ -1,0 +1,220 @@
+// Thousands of random reply streams through the whole run, the search left out: every run
+// ends, writes nothing but the dialogue's texts and ends with the right status.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "main/dialogue.h"
+#include "main/program.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string Figure = "enter a figure 1-queen, 2-king, 3-rook , 4-horse or 5-elephant ";
+const std::string Size = "\n enter a size of a board M - even number ";
+const std::string Odd = " you need EVEN number, enter one more time ";
+const std::string Choice = "\n choose  1- max amount or 2 - your amount of figures ";
+const std::string Amount = "\n enter an amount of figures ";
+const std::string TooMany = " too many figures, enter one more time ";
+const std::string NotWhole = " you need a whole number, enter one more time ";
+const std::string TooBig = " too big a board, the largest size is " + std::to_string(LargestSize) +
+                           ", enter one more time ";
+const std::string InputEnded = "placements: the input ended before the dialogue was complete\n";
+
+// What the run must do with a reply stream, worked out on the words themselves.
+struct Outcome {
+  std::string out;
+  int status = 0;
+  bool searched = false;
+  std::int32_t figure = 0, size = 0, target = 0;
+};
+
+bool Whole(const std::string& word, std::int32_t& value) {
+  const std::size_t start = word[0] == '+' || word[0] == '-' ? 1 : 0;
+  if (start == word.size() || word.find_first_not_of("0123456789", start) != std::string::npos) {
+    return false;
+  }
+  std::string digits = word.substr(start);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  const std::string limit = word[0] == '-' ? "2147483648" : "2147483647";
+  if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(std::stoll(word));
+  return true;
+}
+
+Outcome Expect(const std::vector<std::string>& words) {
+  Outcome o;
+  std::size_t at = 0;
+  auto next = [&](std::int32_t& value) {
+    while (at < words.size()) {
+      if (Whole(words[at++], value)) {
+        return true;
+      }
+      o.out += NotWhole;
+    }
+    o.status = 1;
+    return false;
+  };
+  o.out = Figure;
+  if (!next(o.figure)) {
+    return o;
+  }
+  o.out += Size;
+  for (;;) {
+    if (!next(o.size)) {
+      return o;
+    }
+    if (o.size % 2 != 0) {
+      o.out += Odd;
+    } else if (o.size > LargestSize || o.size < -LargestSize) {
+      o.out += TooBig;
+    } else {
+      break;
+    }
+  }
+  o.out += Choice;
+  std::int32_t choice = 0;
+  if (!next(choice)) {
+    return o;
+  }
+  if (o.figure < 1 || o.figure > 5) {
+    o.out += "NOOOOO";
+    return o;
+  }
+  const std::int64_t size = o.size;
+  const std::int64_t max = o.figure == 2   ? size * size / 4
+                           : o.figure == 4 ? size * size / 2
+                           : o.figure == 5 ? 2 * (size - 1)
+                                           : size;
+  if (choice != 2) {
+    o.target = static_cast<std::int32_t>(max);
+  } else {
+    o.out += Amount;
+    if (!next(o.target)) {
+      return o;
+    }
+    while (o.target > max) {
+      o.out += TooMany;
+      if (!next(o.target)) {
+        return o;
+      }
+    }
+  }
+  o.searched = true;
+  return o;
+}
+
+// Standard output is the first prompt, then nothing but the dialogue's own texts.
+bool OnlyDialogueTexts(const std::string& out) {
+  if (out.rfind(Figure, 0) != 0) {
+    return false;
+  }
+  const std::string texts[] = {Size, Odd, Choice, Amount, TooMany, NotWhole, TooBig, "NOOOOO"};
+  for (std::size_t at = Figure.size(); at < out.size();) {
+    std::size_t matched = 0;
+    for (const std::string& text : texts) {
+      if (out.compare(at, text.size(), text) == 0) {
+        matched = text.size();
+        break;
+      }
+    }
+    if (matched == 0) {
+      return false;
+    }
+    at += matched;
+  }
+  return true;
+}
+
+struct SearchCall {
+  bool made = false;
+  int code = 0;
+  std::int32_t size = 0, target = 0;
+} searchCall;
+
+bool RecordSearch(const PieceRow& row, const std::function<bool()>&, std::uint64_t*) {
+  searchCall = {true, row.code, M, N};
+  return true;
+}
+
+std::string RandomWord(std::mt19937_64& random) {
+  auto pick = [&random](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  static const char* const odd[] = {"x",  "rook", "4.5", "1e3", "0x10", "--3", "3-", "+",
+                                    "-",  "+-2", "٣",   "2a",  "",     "NaN", "00", "-0"};
+  switch (pick(0, 9)) {
+  case 0: case 1: case 2: return std::to_string(pick(-3, 8));
+  case 3: return std::to_string(2 * pick(-40, 40));
+  case 4: return (pick(0, 1) ? "+" : "") + std::to_string(pick(-2, 6));
+  case 5: return std::to_string(pick(INT32_MIN, INT32_MAX));
+  case 6: return std::to_string(pick(0, 1) ? INT32_MAX + pick(0, 2) : INT32_MIN - pick(0, 2));
+  case 7: return pick(0, 1) ? "99999999999" : "-" + std::string(static_cast<std::size_t>(pick(11, 30)), '9');
+  default: return odd[pick(0, std::size(odd) - 1)];
+  }
+}
+
+TEST(RandomDialogues, EndWithOnlyDialogueTextsAndTheRightStatus) {
+  const char* fixed = std::getenv("PLACEMENTS_SEED");
+  const std::uint64_t seed = fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : 20261215;
+  std::mt19937_64 random(seed);
+  ScratchDir dir;
+  const std::string home = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  int outcomes[3] = {0, 0, 0};  // searched, no such figure, input ended
+  const char* const gaps[] = {" ", "  ", "\n", "\t", "\r\n", "\n\n", " \n "};
+  for (int run = 0; run < 3000; ++run) {
+    std::vector<std::string> words;
+    std::string input;
+    const auto count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      std::string word = RandomWord(random);
+      input += word + gaps[std::uniform_int_distribution<std::size_t>(0, std::size(gaps) - 1)(random)];
+      if (!word.empty()) {
+        words.push_back(word);
+      }
+    }
+    const Outcome expected = Expect(words);
+    searchCall = {};
+    M = N = 0;
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunProgram(in, out, err, RecordSearch);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) +
+                 " (replay with PLACEMENTS_SEED=" + std::to_string(seed) + "), input \"" + input +
+                 "\"");
+    EXPECT_TRUE(OnlyDialogueTexts(out.str())) << out.str();
+    EXPECT_EQ(out.str(), expected.out);
+    EXPECT_EQ(status, expected.status);
+    EXPECT_EQ(err.str(), expected.status == 1 ? InputEnded : "");
+    EXPECT_EQ(searchCall.made, expected.searched);
+    if (expected.searched) {
+      EXPECT_EQ(searchCall.code, expected.figure);
+      EXPECT_EQ(searchCall.size, expected.size);
+      EXPECT_EQ(searchCall.target, expected.target);
+    }
+    ++outcomes[expected.searched ? 0 : expected.status == 0 ? 1 : 2];
+    if (HasFailure()) {
+      break;
+    }
+  }
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  // The streams reach every end of the dialogue, often.
+  for (const int seen : outcomes) {
+    EXPECT_GE(seen, 100);
+  }
+}
+
+} // namespace
