@@ -8,13 +8,14 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: minimal_writer SOLUTION-FILE SIDE\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string blocks{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream solutions(argv[1], std::ios::binary);
+  const std::string blocks{std::istreambuf_iterator<char>(solutions),
+                           std::istreambuf_iterator<char>()};
   const std::size_t side = std::strtoul(argv[2], nullptr, 10);
   const std::size_t size = side * (2 * side + 1) + 2;
   const int reset = ::open("MyFile", O_WRONLY | O_CREAT | O_TRUNC, 0666);

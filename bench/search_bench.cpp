@@ -10,22 +10,23 @@
 namespace {
 
 // Arguments: piece code and board side; the target is the kind's maximum.
-void SearchAtMaximum(benchmark::State& state) {
-  const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
+void SearchAtMaximum(benchmark::State &state) {
+  const PieceRow &row = *FindPiece(static_cast<int>(state.range(0)));
   M = static_cast<std::int32_t>(state.range(1));
   N = static_cast<std::int32_t>(row.maximum(M));
   std::int64_t boards = 0;
   std::uint64_t visited = 0;
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     boards = 0;
     visited = 0;
-    Search(row, [&boards] { return ++boards > 0; }, &visited);
+    Search(
+        row, [&boards] { return ++boards > 0; }, &visited);
     benchmark::DoNotOptimize(boards);
   }
   state.SetLabel(row.name);
   state.counters["boards"] = static_cast<double>(boards);
-  state.counters["boards_per_second"] =
-      benchmark::Counter(static_cast<double>(boards), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["boards_per_second"] = benchmark::Counter(
+      static_cast<double>(boards), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["cells_visited"] = static_cast<double>(visited);
   state.counters["boards_of_scan"] = std::pow(2.0, M * M);
 }

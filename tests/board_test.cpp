@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Bits above M*M - 1 have no effect.
                     DecodeCase{2, 16, {{0, 0}, {0, 0}}},
                     DecodeCase{2, UINT64_MAX - 9, {{0, 1}, {1, 0}}},
-                    DecodeCase{4, 0b0010'1000'0001'0100, {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}}},
+                    DecodeCase{4,
+                               0b0010'1000'0001'0100,
+                               {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}}},
                     DecodeCase{0, 12345, {}}, DecodeCase{-2, 3, {}}));
 
 TEST(Decode, OverwritesEveryCellOfAnEarlierBoard) {

@@ -23,15 +23,15 @@ struct DialogueCase {
   std::string input;
   std::string output;
   DialogueEnd end;
-  int figure, size, target;  // checked only when the dialogue ends in a search
+  int figure, size, target; // checked only when the dialogue ends in a search
 };
 
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogueCase &c, std::ostream *os) { *os << c.name; }
 
 class DialogueRun : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueRun, WritesExactlyTheDialogueTexts) {
-  const DialogueCase& c = GetParam();
+  const DialogueCase &c = GetParam();
   std::istringstream in(c.input);
   std::ostringstream out;
   M = N = 0;
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                      DialogueEnd::InputEnded, 0, 0, 0},
         DialogueCase{"InputEndsAtTheChoice", "3 4 \n", Figure + Size + Choice,
                      DialogueEnd::InputEnded, 0, 0, 0},
-        DialogueCase{"InputEndsAfterAWord", "3 4 word", Full + NotWhole, DialogueEnd::InputEnded,
-                     0, 0, 0},
+        DialogueCase{"InputEndsAfterAWord", "3 4 word", Full + NotWhole, DialogueEnd::InputEnded, 0,
+                     0, 0},
         DialogueCase{"InputEndsWhileTooMany", "3 4 2 9", Full + Amount + TooMany,
                      DialogueEnd::InputEnded, 0, 0, 0}),
-    [](const testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DialogueCase> &info) { return info.param.name; });
 
 } // namespace

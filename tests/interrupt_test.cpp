@@ -13,23 +13,6 @@
 
 namespace {
 
-// Every block in the file is whole and holds exactly target pieces with no attacking pair.
-void ExpectWholeValidBlocks(const std::string& file, int code, int side, int target) {
-  M = side;
-  for (const std::string& block : SplitBlocks(file, side)) {
-    ASSERT_TRUE(LoadBlock(block));
-    int pieces = 0;
-    for (const auto& line : ChessBoard) {
-      for (const int cell : line) {
-        pieces += cell;
-      }
-    }
-    sum = 0;
-    ASSERT_EQ(pieces, target);
-    ASSERT_EQ(FindPiece(code)->validator(), target);
-  }
-}
-
 class Interrupted : public testing::TestWithParam<int> {};
 
 // Kings on 8 x 8 with 12 pieces: millions of boards, far more than the moment the run is
@@ -50,11 +33,11 @@ TEST_P(Interrupted, LeavesOnlyWholeBlocksAndEndsWithTheSignal) {
   EXPECT_EQ(WaitFor(pid), 128 + GetParam()) << "the run ended before it was stopped";
   const std::string file = ReadFile(dir.file("MyFile"));
   EXPECT_GE(file.size(), 100'000u);
-  ExpectWholeValidBlocks(file, 2, 8, 12);
+  ExpectWholeValidBlocks(file, {2, 8, 12});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& info) {
+                         [](const testing::TestParamInfo<int> &info) {
                            return info.param == SIGINT ? std::string("SIGINT")
                                                        : std::string("SIGTERM");
                          });
@@ -64,13 +47,13 @@ struct FullDisk {
   int code, side, target;
 };
 
-void PrintTo(const FullDisk& c, std::ostream* os) { *os << '"' << c.replies << '"'; }
+void PrintTo(const FullDisk &c, std::ostream *os) { *os << '"' << c.replies << '"'; }
 
 class OutOfSpace : public testing::TestWithParam<FullDisk> {};
 
 // The write that does not fit is taken back whole; the blocks before it stay.
 TEST_P(OutOfSpace, KeepsTheBlocksWrittenBeforeAndFails) {
-  const FullDisk& c = GetParam();
+  const FullDisk &c = GetParam();
   ScratchDir dir;
   const long limit = 100'000;
   const int status = WaitFor(StartPlacements(dir.path(), c.replies, limit));
@@ -79,14 +62,14 @@ TEST_P(OutOfSpace, KeepsTheBlocksWrittenBeforeAndFails) {
   const std::string file = ReadFile(dir.file("MyFile"));
   const long block = c.side * (2L * c.side + 1) + 2;
   EXPECT_EQ(static_cast<long>(file.size()), limit / block * block);
-  ExpectWholeValidBlocks(file, c.code, c.side, c.target);
+  ExpectWholeValidBlocks(file, {c.code, c.side, c.target});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OutOfSpace,
                          testing::Values(FullDisk{"2 8 1", 2, 8, 16},
                                          // The largest board accepted: 8,258 bytes a block.
                                          FullDisk{"3 64 1", 3, 64, 64}),
-                         [](const testing::TestParamInfo<FullDisk>& info) {
+                         [](const testing::TestParamInfo<FullDisk> &info) {
                            return "Side" + std::to_string(info.param.side);
                          });
 

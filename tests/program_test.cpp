@@ -1,4 +1,6 @@
 // The built program as a user runs it: replies on standard input, a fresh working directory.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -39,36 +41,23 @@ struct Expected {
   int side, target, boards;
 };
 
-void PrintTo(const Expected& e, std::ostream* os) { *os << '"' << e.replies << '"'; }
+void PrintTo(const Expected &e, std::ostream *os) { *os << '"' << e.replies << '"'; }
 
 class ProgramCounts : public testing::TestWithParam<Expected> {};
 
 // Every written block is a whole board holding the target with no attacking pair, in
 // increasing board index, and there are as many as the placement rules' table says.
 TEST_P(ProgramCounts, WritesEveryQualifyingBoardOnce) {
-  const Expected& e = GetParam();
+  const Expected &e = GetParam();
   ScratchDir dir;
   const RunResult run = RunPlacements(dir.path(), e.replies);
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto blocks = SplitBlocks(ReadFile(dir.file("MyFile")), e.side);
+  const auto blocks = ExpectWholeValidBlocks(ReadFile(dir.file("MyFile")),
+                                             {std::stoi(e.replies), e.side, e.target});
   EXPECT_EQ(static_cast<int>(blocks.size()), e.boards);
-  M = e.side;
-  const PieceRow& row = *FindPiece(std::stoi(e.replies));
-  std::string previous;
-  for (const std::string& block : blocks) {
-    ASSERT_TRUE(LoadBlock(block));
-    int pieces = 0;
-    for (const auto& line : ChessBoard) {
-      for (const int cell : line) {
-        pieces += cell;
-      }
-    }
-    sum = 0;
-    EXPECT_EQ(pieces, e.target);
-    EXPECT_TRUE(row.validator() == e.target);
-    EXPECT_LT(previous, block) << "blocks out of board-index order";
-    previous = block;
-  }
+  // Cell by cell, top-left first, the text of a block spells its board index.
+  EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end(), std::greater_equal<>()), blocks.end())
+      << "blocks out of board-index order";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Sizes of 0 and below have one board, the one without cells.
                     Expected{"3 0 1", 0, 0, 1}, Expected{"2 -2 2 0", -2, 0, 1},
                     Expected{"2 -2 1", -2, 1, 0}, Expected{"5 0 1", 0, -2, 0}),
-    [](const testing::TestParamInfo<Expected>& info) {
+    [](const testing::TestParamInfo<Expected> &info) {
       std::string name = "Replies";
       for (const char c : info.param.replies) {
         name += c == ' ' ? '_' : c == '-' ? 'm' : c;

@@ -1,10 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -14,28 +14,39 @@
 namespace {
 
 // Geometry of each kind's attack set, stated independently of the tests' own walks.
-bool Attacks(int code, int dx, int dy) {
-  const int ax = std::abs(dx);
-  const int ay = std::abs(dy);
+bool Attacks(int code, Step offset) {
+  const int ax = std::abs(offset.dx);
+  const int ay = std::abs(offset.dy);
   const bool line = (ax == 0) != (ay == 0);
   const bool diagonal = ax == ay && ax != 0;
   switch (code) {
-  case 1: return line || diagonal;
-  case 2: return ax <= 1 && ay <= 1 && ax + ay > 0;
-  case 3: return line;
-  case 4: return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
-  case 5: return diagonal;
-  default: return false;
+  case 1:
+    return line || diagonal;
+  case 2:
+    return ax <= 1 && ay <= 1 && ax + ay > 0;
+  case 3:
+    return line;
+  case 4:
+    return (ax == 1 && ay == 2) || (ax == 2 && ay == 1);
+  case 5:
+    return diagonal;
+  default:
+    return false;
   }
 }
 
 bool SpecifiedTest(int code, int x, int y) {
   switch (code) {
-  case 1: return CheckQueen(x, y) != 0;
-  case 2: return CheckKing(x, y);
-  case 3: return CheckRook(x, y) != 0;
-  case 4: return CheckHorse(x, y);
-  default: return CheckElephant(x, y) != 0;
+  case 1:
+    return CheckQueen(x, y) != 0;
+  case 2:
+    return CheckKing(x, y);
+  case 3:
+    return CheckRook(x, y) != 0;
+  case 4:
+    return CheckHorse(x, y);
+  default:
+    return CheckElephant(x, y) != 0;
   }
 }
 
@@ -61,7 +72,7 @@ TEST(AttackTest, UnsafeExactlyForCellsOfTheAttackSet) {
           const int x = a / M, y = a % M, ox = b / M, oy = b % M;
           ChessBoard[x][y] = 1;
           ChessBoard[ox][oy] = 1;
-          EXPECT_EQ(SpecifiedTest(code, x, y), !Attacks(code, ox - x, oy - y))
+          EXPECT_EQ(SpecifiedTest(code, x, y), !Attacks(code, {ox - x, oy - y}))
               << "kind " << code << " M=" << M << " piece (" << x << "," << y << ") other (" << ox
               << "," << oy << ")";
           EXPECT_EQ(FindPiece(code)->attackTest(x, y), SpecifiedTest(code, x, y));
@@ -85,7 +96,7 @@ TEST(AttackTest, OnlyTheValueOneIsAPiece) {
 TEST(Validator, CountsSafePiecesAndLeavesTheCountInSum) {
   M = 4;
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow &row = *FindPiece(code);
     ChessBoards(0);
     sum = 0;
     EXPECT_EQ(row.validator(), 0);
@@ -108,15 +119,14 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
     int code, side, result, boards;
   };
   const Expected table[] = {
-      {1, 2, 2, 0},  {1, 2, 1, 4},  {1, 4, 4, 2},   {1, 4, 3, 24}, {2, 2, 1, 4},
-      {2, 2, 2, 0},  {2, 4, 4, 79}, {2, 4, 3, 140}, {3, 2, 2, 2},  {3, 4, 4, 24},
-      {3, 4, 3, 96}, {3, 4, 5, 0},  {4, 2, 2, 6},   {4, 4, 8, 6},  {4, 4, 7, 48},
-      {5, 2, 2, 4},  {5, 4, 6, 16}, {5, 4, 5, 112},
+      {1, 2, 2, 0},  {1, 2, 1, 4},   {1, 4, 4, 2},  {1, 4, 3, 24}, {2, 2, 1, 4},  {2, 2, 2, 0},
+      {2, 4, 4, 79}, {2, 4, 3, 140}, {3, 2, 2, 2},  {3, 4, 4, 24}, {3, 4, 3, 96}, {3, 4, 5, 0},
+      {4, 2, 2, 6},  {4, 4, 8, 6},   {4, 4, 7, 48}, {5, 2, 2, 4},  {5, 4, 6, 16}, {5, 4, 5, 112},
   };
   std::map<std::pair<int, int>, std::map<int, int>> histogram;
   for (int code = 1; code <= 5; ++code) {
     for (M = 2; M <= 4; M += 2) {
-      auto& counts = histogram[{code, M}];
+      auto &counts = histogram[{code, M}];
       for (std::uint64_t k = 0; k < (std::uint64_t{1} << (M * M)); ++k) {
         ChessBoards(k);
         sum = 0;
@@ -127,7 +137,7 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
       }
     }
   }
-  for (const Expected& e : table) {
+  for (const Expected &e : table) {
     const auto key = std::make_pair(e.code, e.side);
     EXPECT_EQ(histogram[key][e.result], e.boards)
         << "kind " << e.code << " M=" << e.side << " result " << e.result;
@@ -139,7 +149,7 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
 // colours, so its groups keep to one colour.
 TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow &row = *FindPiece(code);
     for (const auto partition : {row.group, row.crossGroup}) {
       if (partition == nullptr) {
         continue;
@@ -153,7 +163,7 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
             groups[id].emplace_back(x, y);
           }
         }
-        for (const auto& [id, cells] : groups) {
+        for (const auto &[id, cells] : groups) {
           ASSERT_LE(cells.size(), 16u);
           std::size_t most = 0;
           for (unsigned subset = 0; subset < (1u << cells.size()); ++subset) {
@@ -166,8 +176,8 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
               ++count;
               for (std::size_t b = a + 1; b < cells.size(); ++b) {
                 alone = alone && ((subset >> b & 1u) == 0 ||
-                                  !Attacks(code, cells[b].first - cells[a].first,
-                                           cells[b].second - cells[a].second));
+                                  !Attacks(code, {cells[b].first - cells[a].first,
+                                                  cells[b].second - cells[a].second}));
               }
               if (row.colourBlind) {
                 EXPECT_EQ((cells[a].first + cells[a].second) % 2,
@@ -184,7 +194,7 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
     }
     for (int dx = -7; dx <= 7 && row.colourBlind; ++dx) {
       for (int dy = -7; dy <= 7; ++dy) {
-        EXPECT_TRUE(!Attacks(code, dx, dy) || (dx + dy) % 2 == 0) << row.name;
+        EXPECT_TRUE(!Attacks(code, {dx, dy}) || (dx + dy) % 2 == 0) << row.name;
       }
     }
   }
@@ -201,8 +211,8 @@ TEST(PieceTable, RowsForCodesOneToFiveOnly) {
                       {3, "rook", 2, 4, 0, -2},
                       {4, "horse", 2, 8, 0, 2},
                       {5, "elephant", 2, 6, -2, -6}};
-  for (const Row& expected : rows) {
-    const PieceRow* row = FindPiece(expected.code);
+  for (const Row &expected : rows) {
+    const PieceRow *row = FindPiece(expected.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->code, expected.code);
     EXPECT_EQ(row->name, expected.name);

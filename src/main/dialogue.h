@@ -9,10 +9,10 @@
 inline constexpr std::int32_t LargestSize = 64;
 
 enum class DialogueEnd {
-  Search,        // M and N are set and the figure has a row in the piece table
-  NoSuchFigure,  // "NOOOOO" was written; nothing to search
-  InputEnded,    // the input ended before the dialogue was complete
+  Search,       // M and N are set and the figure has a row in the piece table
+  NoSuchFigure, // "NOOOOO" was written; nothing to search
+  InputEnded,   // the input ended before the dialogue was complete
 };
 
 // Asks the four questions on out, reading whole numbers from in; sets M, N and figure.
-DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure);
+DialogueEnd Dialogue(std::istream &in, std::ostream &out, int &figure);

@@ -19,7 +19,7 @@ namespace {
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
 class Walk {
 public:
-  Walk(const PieceRow& row, const std::function<bool()>& emit)
+  Walk(const PieceRow &row, const std::function<bool()> &emit)
       : row_(row), emit_(emit), cells_(M * M), attacked_(cells_, 0) {
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
@@ -57,20 +57,20 @@ public:
     const int y = cell % M;
     const bool open = attacked_[cell] == 0;
     if (open) {
-      ChangeFree(cell, -1);
+      ChangeFree(cell, Lost);
     }
     bool goOn = From(cell + 1, placed);
     if (goOn) {
       ChessBoard[x][y] = 1;
       if (row_.attackTest(x, y)) {
-        Attack(x, y, +1);
+        Attack(x, y, true);
         goOn = From(cell + 1, placed + 1);
-        Attack(x, y, -1);
+        Attack(x, y, false);
       }
       ChessBoard[x][y] = 0;
     }
     if (open) {
-      ChangeFree(cell, +1);
+      ChangeFree(cell, Regained);
     }
     return goOn;
   }
@@ -79,11 +79,11 @@ public:
 
 private:
   struct Partition {
-    std::vector<int> groupOf;     // group of each cell
-    std::vector<int> colourOf;    // colour of each group
-    std::vector<int> free;        // cells ahead, not attacked, in each group
-    std::vector<int> capacity;    // most pieces each group can hold
-    std::array<int, 2> bound{};   // per colour, the sum over groups of min(free, capacity)
+    std::vector<int> groupOf;   // group of each cell
+    std::vector<int> colourOf;  // colour of each group
+    std::vector<int> free;      // cells ahead, not attacked, in each group
+    std::vector<int> capacity;  // most pieces each group can hold
+    std::array<int, 2> bound{}; // per colour, the sum over groups of min(free, capacity)
   };
 
   int ColourOf(int cell) const { return row_.colourBlind ? (cell / M + cell % M) % 2 : 0; }
@@ -92,7 +92,7 @@ private:
     int total = 0;
     for (int colour = 0; colour < 2; ++colour) {
       int least = partitions_[0].bound[colour];
-      for (const Partition& partition : partitions_) {
+      for (const Partition &partition : partitions_) {
         least = std::min(least, partition.bound[colour]);
       }
       total += least;
@@ -100,45 +100,47 @@ private:
     return total;
   }
 
-  // A cell ahead stops being free (-1: it is passed, or a placed piece attacks it) or
-  // becomes free again (+1).
-  void ChangeFree(int cell, int change) {
-    for (Partition& partition : partitions_) {
+  // A cell ahead stops being free (it is passed, or a placed piece attacks it), or
+  // becomes free again when the walk steps back.
+  enum Change : int { Lost = -1, Regained = +1 };
+
+  void ChangeFree(int cell, Change change) {
+    for (Partition &partition : partitions_) {
       const int id = partition.groupOf[cell];
-      int& bound = partition.bound[partition.colourOf[id]];
+      int &bound = partition.bound[partition.colourOf[id]];
       bound -= std::min(partition.free[id], partition.capacity[id]);
       partition.free[id] += change;
       bound += std::min(partition.free[id], partition.capacity[id]);
     }
   }
 
-  // Adds (+1) or removes (-1) the attacks of a piece on (x, y) on the cells after it.
-  void Attack(int x, int y, int change) {
+  // Adds (placing) or takes back the attacks of a piece on (x, y) on the cells after it.
+  void Attack(int x, int y, bool placing) {
     const int from = x * M + y;
     ForEachAttacked(row_.attacks, x, y, [&](int cx, int cy) {
       const int cell = cx * M + cy;
       if (cell > from) {
-        if (change > 0 && attacked_[cell]++ == 0) {
-          ChangeFree(cell, -1);
-        } else if (change < 0 && --attacked_[cell] == 0) {
-          ChangeFree(cell, +1);
+        if (placing && attacked_[cell]++ == 0) {
+          ChangeFree(cell, Lost);
+        } else if (!placing && --attacked_[cell] == 0) {
+          ChangeFree(cell, Regained);
         }
       }
       return true;
     });
   }
 
-  const PieceRow& row_;
-  const std::function<bool()>& emit_;
+  const PieceRow &row_;
+  const std::function<bool()> &emit_;
   const int cells_;
-  std::vector<int> attacked_;  // placed pieces attacking each cell ahead
+  std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
   std::uint64_t visited_ = 0;
 };
 
 } // namespace
 
-bool Search(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
+bool Search(const PieceRow &row, const std::function<bool()> &emit, std::uint64_t *visited) {
   if (N < 0 || (N > 0 && M <= 0)) {
     return true;
   }

@@ -5,10 +5,12 @@
 namespace {
 
 constexpr Step KingSteps[] = {{1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 1}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr Step HorseJumps[] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
+constexpr Step HorseJumps[] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2},
+                               {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
 constexpr Step RookLines[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr Step ElephantLines[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr Step QueenLines[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr Step QueenLines[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1},
+                               {1, 0}, {-1, 0}, {0, 1},  {0, -1}};
 
 constexpr AttackSet KingSet{KingSteps, std::size(KingSteps), false};
 constexpr AttackSet HorseSet{HorseJumps, std::size(HorseJumps), false};
@@ -16,7 +18,7 @@ constexpr AttackSet RookSet{RookLines, std::size(RookLines), true};
 constexpr AttackSet ElephantSet{ElephantLines, std::size(ElephantLines), true};
 constexpr AttackSet QueenSet{QueenLines, std::size(QueenLines), true};
 
-bool SetClear(const AttackSet& set, int x, int y) {
+bool SetClear(const AttackSet &set, int x, int y) {
   return ForEachAttacked(set, x, y, [](int cx, int cy) { return ChessBoard[cx][cy] != 1; });
 }
 
@@ -92,8 +94,8 @@ int Elephant() { return Validate(SafeElephant); }
 int King() { return Validate(CheckKing); }
 int Horse() { return Validate(CheckHorse); }
 
-const PieceRow* FindPiece(int code) {
-  for (const PieceRow& row : Table) {
+const PieceRow *FindPiece(int code) {
+  for (const PieceRow &row : Table) {
     if (row.code == code) {
       return &row;
     }
