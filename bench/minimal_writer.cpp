@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: minimal_writer SOLUTION-FILE SIDE\n");
     return 2;

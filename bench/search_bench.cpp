@@ -10,8 +10,8 @@
 namespace {
 
 // Arguments: piece code and board side; the target is the kind's maximum.
-void SearchAtMaximum(benchmark::State &state) {
-  const PieceRow &row = *FindPiece(static_cast<int>(state.range(0)));
+void SearchAtMaximum(benchmark::State& state) {
+  const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
   M = static_cast<std::int32_t>(state.range(1));
   N = static_cast<std::int32_t>(row.maximum(M));
   std::int64_t boards = 0;

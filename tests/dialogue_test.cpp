@@ -26,12 +26,12 @@ struct DialogueCase {
   int figure, size, target; // checked only when the dialogue ends in a search
 };
 
-void PrintTo(const DialogueCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogueRun : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(DialogueRun, WritesExactlyTheDialogueTexts) {
-  const DialogueCase &c = GetParam();
+  const DialogueCase& c = GetParam();
   std::istringstream in(c.input);
   std::ostringstream out;
   M = N = 0;
@@ -86,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                      0, 0},
         DialogueCase{"InputEndsWhileTooMany", "3 4 2 9", Full + Amount + TooMany,
                      DialogueEnd::InputEnded, 0, 0, 0}),
-    [](const testing::TestParamInfo<DialogueCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_P(Interrupted, LeavesOnlyWholeBlocksAndEndsWithTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int> &info) {
+                         [](const testing::TestParamInfo<int>& info) {
                            return info.param == SIGINT ? std::string("SIGINT")
                                                        : std::string("SIGTERM");
                          });
@@ -47,13 +47,13 @@ struct FullDisk {
   int code, side, target;
 };
 
-void PrintTo(const FullDisk &c, std::ostream *os) { *os << '"' << c.replies << '"'; }
+void PrintTo(const FullDisk& c, std::ostream* os) { *os << '"' << c.replies << '"'; }
 
 class OutOfSpace : public testing::TestWithParam<FullDisk> {};
 
 // The write that does not fit is taken back whole; the blocks before it stay.
 TEST_P(OutOfSpace, KeepsTheBlocksWrittenBeforeAndFails) {
-  const FullDisk &c = GetParam();
+  const FullDisk& c = GetParam();
   ScratchDir dir;
   const long limit = 100'000;
   const int status = WaitFor(StartPlacements(dir.path(), c.replies, limit));
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutOfSpace,
                          testing::Values(FullDisk{"2 8 1", 2, 8, 16},
                                          // The largest board accepted: 8,258 bytes a block.
                                          FullDisk{"3 64 1", 3, 64, 64}),
-                         [](const testing::TestParamInfo<FullDisk> &info) {
+                         [](const testing::TestParamInfo<FullDisk>& info) {
                            return "Side" + std::to_string(info.param.side);
                          });
 

@@ -41,14 +41,14 @@ struct Expected {
   int side, target, boards;
 };
 
-void PrintTo(const Expected &e, std::ostream *os) { *os << '"' << e.replies << '"'; }
+void PrintTo(const Expected& e, std::ostream* os) { *os << '"' << e.replies << '"'; }
 
 class ProgramCounts : public testing::TestWithParam<Expected> {};
 
 // Every written block is a whole board holding the target with no attacking pair, in
 // increasing board index, and there are as many as the placement rules' table says.
 TEST_P(ProgramCounts, WritesEveryQualifyingBoardOnce) {
-  const Expected &e = GetParam();
+  const Expected& e = GetParam();
   ScratchDir dir;
   const RunResult run = RunPlacements(dir.path(), e.replies);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Sizes of 0 and below have one board, the one without cells.
                     Expected{"3 0 1", 0, 0, 1}, Expected{"2 -2 2 0", -2, 0, 1},
                     Expected{"2 -2 1", -2, 1, 0}, Expected{"5 0 1", 0, -2, 0}),
-    [](const testing::TestParamInfo<Expected> &info) {
+    [](const testing::TestParamInfo<Expected>& info) {
       std::string name = "Replies";
       for (const char c : info.param.replies) {
         name += c == ' ' ? '_' : c == '-' ? 'm' : c;

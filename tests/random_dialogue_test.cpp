@@ -38,7 +38,7 @@ struct Outcome {
   std::int32_t figure = 0, size = 0, target = 0;
 };
 
-bool Whole(const std::string &word, std::int32_t &value) {
+bool Whole(const std::string& word, std::int32_t& value) {
   const std::size_t start = word[0] == '+' || word[0] == '-' ? 1 : 0;
   if (start == word.size() || word.find_first_not_of("0123456789", start) != std::string::npos) {
     return false;
@@ -53,10 +53,10 @@ bool Whole(const std::string &word, std::int32_t &value) {
   return true;
 }
 
-Outcome Expect(const std::vector<std::string> &words) {
+Outcome Expect(const std::vector<std::string>& words) {
   Outcome o;
   std::size_t at = 0;
-  auto next = [&](std::int32_t &value) {
+  auto next = [&](std::int32_t& value) {
     while (at < words.size()) {
       if (Whole(words[at++], value)) {
         return true;
@@ -116,14 +116,14 @@ Outcome Expect(const std::vector<std::string> &words) {
 }
 
 // Standard output is the first prompt, then nothing but the dialogue's own texts.
-bool OnlyDialogueTexts(const std::string &out) {
+bool OnlyDialogueTexts(const std::string& out) {
   if (out.rfind(Figure, 0) != 0) {
     return false;
   }
   const std::string texts[] = {Size, Odd, Choice, Amount, TooMany, NotWhole, TooBig, "NOOOOO"};
   for (std::size_t at = Figure.size(); at < out.size();) {
     std::size_t matched = 0;
-    for (const std::string &text : texts) {
+    for (const std::string& text : texts) {
       if (out.compare(at, text.size(), text) == 0) {
         matched = text.size();
         break;
@@ -143,16 +143,16 @@ struct SearchCall {
   std::int32_t size = 0, target = 0;
 } searchCall;
 
-bool RecordSearch(const PieceRow &row, const std::function<bool()> &, std::uint64_t *) {
+bool RecordSearch(const PieceRow& row, const std::function<bool()>&, std::uint64_t*) {
   searchCall = {true, row.code, M, N};
   return true;
 }
 
-std::string RandomWord(std::mt19937_64 &random) {
+std::string RandomWord(std::mt19937_64& random) {
   auto pick = [&random](std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(random);
   };
-  static const char *const odd[] = {"x", "rook", "4.5", "1e3", "0x10", "--3", "3-", "+",
+  static const char* const odd[] = {"x", "rook", "4.5", "1e3", "0x10", "--3", "3-", "+",
                                     "-", "+-2",  "٣",   "2a",  "",     "NaN", "00", "-0"};
   switch (pick(0, 9)) {
   case 0:
@@ -176,14 +176,14 @@ std::string RandomWord(std::mt19937_64 &random) {
 }
 
 TEST(RandomDialogues, EndWithOnlyDialogueTextsAndTheRightStatus) {
-  const char *fixed = std::getenv("PLACEMENTS_SEED");
+  const char* fixed = std::getenv("PLACEMENTS_SEED");
   const std::uint64_t seed = fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : 20261215;
   std::mt19937_64 random(seed);
   ScratchDir dir;
   const std::string home = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   int outcomes[3] = {0, 0, 0}; // searched, no such figure, input ended
-  const char *const gaps[] = {" ", "  ", "\n", "\t", "\r\n", "\n\n", " \n "};
+  const char* const gaps[] = {" ", "  ", "\n", "\t", "\r\n", "\n\n", " \n "};
   for (int run = 0; run < 3000; ++run) {
     std::vector<std::string> words;
     std::string input;

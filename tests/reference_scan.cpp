@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "test_support.h"
 
-std::vector<std::string> ReferenceFiles(const PieceRow &row) {
+std::vector<std::string> ReferenceFiles(const PieceRow& row) {
   ScratchDir dir;
   const int cells = M > 0 ? M * M : 0;
   const std::uint64_t boards = std::uint64_t{1} << cells;

@@ -96,7 +96,7 @@ TEST(AttackTest, OnlyTheValueOneIsAPiece) {
 TEST(Validator, CountsSafePiecesAndLeavesTheCountInSum) {
   M = 4;
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow &row = *FindPiece(code);
+    const PieceRow& row = *FindPiece(code);
     ChessBoards(0);
     sum = 0;
     EXPECT_EQ(row.validator(), 0);
@@ -126,7 +126,7 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
   std::map<std::pair<int, int>, std::map<int, int>> histogram;
   for (int code = 1; code <= 5; ++code) {
     for (M = 2; M <= 4; M += 2) {
-      auto &counts = histogram[{code, M}];
+      auto& counts = histogram[{code, M}];
       for (std::uint64_t k = 0; k < (std::uint64_t{1} << (M * M)); ++k) {
         ChessBoards(k);
         sum = 0;
@@ -137,7 +137,7 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
       }
     }
   }
-  for (const Expected &e : table) {
+  for (const Expected& e : table) {
     const auto key = std::make_pair(e.code, e.side);
     EXPECT_EQ(histogram[key][e.result], e.boards)
         << "kind " << e.code << " M=" << e.side << " result " << e.result;
@@ -149,7 +149,7 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
 // colours, so its groups keep to one colour.
 TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow &row = *FindPiece(code);
+    const PieceRow& row = *FindPiece(code);
     for (const auto partition : {row.group, row.crossGroup}) {
       if (partition == nullptr) {
         continue;
@@ -163,7 +163,7 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
             groups[id].emplace_back(x, y);
           }
         }
-        for (const auto &[id, cells] : groups) {
+        for (const auto& [id, cells] : groups) {
           ASSERT_LE(cells.size(), 16u);
           std::size_t most = 0;
           for (unsigned subset = 0; subset < (1u << cells.size()); ++subset) {
@@ -211,8 +211,8 @@ TEST(PieceTable, RowsForCodesOneToFiveOnly) {
                       {3, "rook", 2, 4, 0, -2},
                       {4, "horse", 2, 8, 0, 2},
                       {5, "elephant", 2, 6, -2, -6}};
-  for (const Row &expected : rows) {
-    const PieceRow *row = FindPiece(expected.code);
+  for (const Row& expected : rows) {
+    const PieceRow* row = FindPiece(expected.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->code, expected.code);
     EXPECT_EQ(row->name, expected.name);

@@ -16,7 +16,7 @@ TEST(Search, ProgramWritesWhatTheExhaustiveScanWrites) {
   for (int code = 1; code <= 5; ++code) {
     for (const int side : {-2, 0, 2, 4}) {
       M = side;
-      const PieceRow &row = *FindPiece(code);
+      const PieceRow& row = *FindPiece(code);
       const std::vector<std::string> reference = ReferenceFiles(row);
       const int max = static_cast<int>(row.maximum(side));
       for (int target = std::min(-1, max); target <= max; ++target) {
@@ -37,7 +37,7 @@ struct Known {
   int code, side, boards;
 };
 
-void PrintTo(const Known &k, std::ostream *os) {
+void PrintTo(const Known& k, std::ostream* os) {
   *os << FindPiece(k.code)->name << " on " << k.side << " x " << k.side;
 }
 
@@ -46,8 +46,8 @@ class KnownCounts : public testing::TestWithParam<Known> {};
 // Every board handed over holds exactly the target with no attacking pair, each one once
 // and in increasing board index, as many as the published counts say.
 TEST_P(KnownCounts, AtTheMaximum) {
-  const Known &k = GetParam();
-  const PieceRow &row = *FindPiece(k.code);
+  const Known& k = GetParam();
+  const PieceRow& row = *FindPiece(k.code);
   M = k.side;
   N = static_cast<std::int32_t>(row.maximum(M));
   int boards = 0;
@@ -56,7 +56,7 @@ TEST_P(KnownCounts, AtTheMaximum) {
   ASSERT_TRUE(Search(row, [&] {
     int pieces = 0;
     std::vector<std::int32_t> cells;
-    for (const auto &line : ChessBoard) {
+    for (const auto& line : ChessBoard) {
       for (const std::int32_t cell : line) {
         pieces += cell;
         cells.push_back(cell);

@@ -31,7 +31,7 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ReadFile(const std::string &path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return "<missing>";
@@ -39,11 +39,11 @@ std::string ReadFile(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string &path, const std::string &content) {
+void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-RunResult RunPlacements(const std::string &dir, const std::string &input) {
+RunResult RunPlacements(const std::string& dir, const std::string& input) {
   WriteFile(dir + "/.stdin", input);
   const std::string command = "cd '" + dir + "' && '" PLACEMENTS_EXE "' <.stdin >.stdout 2>.stderr";
   const int raw = std::system(command.c_str());
@@ -54,7 +54,7 @@ RunResult RunPlacements(const std::string &dir, const std::string &input) {
   return result;
 }
 
-int StartPlacements(const std::string &dir, const std::string &input, long fileSizeLimit) {
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit) {
   WriteFile(dir + "/.stdin", input);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -68,7 +68,7 @@ int StartPlacements(const std::string &dir, const std::string &input, long fileS
       // Ignored, the signal leaves the write to fail with EFBIG, as a full disk does.
       std::signal(SIGXFSZ, SIG_IGN);
     }
-    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, static_cast<char *>(nullptr));
+    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return pid;
@@ -82,7 +82,7 @@ int WaitFor(int pid) {
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
 }
 
-std::vector<std::string> SplitBlocks(const std::string &file, int m) {
+std::vector<std::string> SplitBlocks(const std::string& file, int m) {
   const std::size_t side = m > 0 ? static_cast<std::size_t>(m) : 0;
   const std::size_t size = side * (2 * side + 1) + 2;
   EXPECT_EQ(file.size() % size, 0u) << "the file ends in a cut block";
@@ -93,7 +93,7 @@ std::vector<std::string> SplitBlocks(const std::string &file, int m) {
   return blocks;
 }
 
-bool LoadBlock(const std::string &block) {
+bool LoadBlock(const std::string& block) {
   ClearBoard();
   std::size_t at = 0;
   for (int x = 0; x < M; ++x) {
@@ -111,18 +111,18 @@ bool LoadBlock(const std::string &block) {
   return block.compare(at, std::string::npos, "\n\n") == 0;
 }
 
-std::vector<std::string> ExpectWholeValidBlocks(const std::string &file,
-                                                const Placement &placement) {
+std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
+                                                const Placement& placement) {
   M = placement.side;
-  const PieceRow &row = *FindPiece(placement.code);
+  const PieceRow& row = *FindPiece(placement.code);
   std::vector<std::string> blocks = SplitBlocks(file, placement.side);
-  for (const std::string &block : blocks) {
+  for (const std::string& block : blocks) {
     if (!LoadBlock(block)) {
       ADD_FAILURE() << "not a block: \"" << block << '"';
       break;
     }
     int pieces = 0;
-    for (const auto &line : ChessBoard) {
+    for (const auto& line : ChessBoard) {
       for (const int cell : line) {
         pieces += cell;
       }

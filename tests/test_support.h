@@ -9,18 +9,18 @@ class ScratchDir {
 public:
   ScratchDir();
   ~ScratchDir();
-  ScratchDir(const ScratchDir &) = delete;
-  ScratchDir &operator=(const ScratchDir &) = delete;
-  const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
   std::string path_;
 };
 
 // Returns the whole content of a file, or "<missing>" when it cannot be read.
-std::string ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::string &content);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
 
 struct RunResult {
   int status; // exit status, or -1 when the program did not exit by itself
@@ -29,21 +29,21 @@ struct RunResult {
 };
 
 // Runs the built program in dir with input on its standard input.
-RunResult RunPlacements(const std::string &dir, const std::string &input);
+RunResult RunPlacements(const std::string& dir, const std::string& input);
 
 // Starts the built program in dir with input on its standard input and its output thrown
 // away; a file-size limit (bytes, 0 for none) makes writes past it fail as on a full disk.
 // Returns the child's process id.
-int StartPlacements(const std::string &dir, const std::string &input, long fileSizeLimit = 0);
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit = 0);
 
 // Waits for a child; returns its exit status, or 128 + the signal that ended it.
 int WaitFor(int pid);
 
 // Splits a solution file of side m into blocks; adds a test failure when the last is cut.
-std::vector<std::string> SplitBlocks(const std::string &file, int m);
+std::vector<std::string> SplitBlocks(const std::string& file, int m);
 
 // Loads one block of side M into ChessBoard; false when it is not in the file format.
-bool LoadBlock(const std::string &block);
+bool LoadBlock(const std::string& block);
 
 // A kind, a board side and a target.
 struct Placement {
@@ -54,5 +54,5 @@ struct Placement {
 
 // Returns the blocks of a solution file, adding a test failure unless every block is whole
 // and holds exactly the target with no attacking pair.
-std::vector<std::string> ExpectWholeValidBlocks(const std::string &file,
-                                                const Placement &placement);
+std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
+                                                const Placement& placement);

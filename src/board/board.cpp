@@ -22,9 +22,9 @@ void ShapeBoard() {
   }
 }
 
-void FormatBlock(std::string &block) {
+void FormatBlock(std::string& block) {
   block.clear();
-  for (const auto &row : ChessBoard) {
+  for (const auto& row : ChessBoard) {
     for (const std::int32_t cell : row) {
       block += std::to_string(cell);
       block += ' ';
@@ -38,7 +38,7 @@ void FormatBlock(std::string &block) {
 
 void ClearBoard() {
   ShapeBoard();
-  for (auto &row : ChessBoard) {
+  for (auto& row : ChessBoard) {
     row.assign(row.size(), 0);
   }
 }
@@ -53,7 +53,7 @@ void ChessBoards(std::uint64_t k) {
   }
 }
 
-int print(const char *filename) {
+int print(const char* filename) {
   static std::string block;
   FormatBlock(block);
   const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -86,7 +86,7 @@ int print(const char *filename) {
   return error;
 }
 
-int ResetSolutionFile(const char *filename) {
+int ResetSolutionFile(const char* filename) {
   const int fd = ::open(filename, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     return errno;

@@ -26,7 +26,7 @@ void ChessBoards(std::uint64_t k);
 // Appends the current board as one block ("0 "/"1 " per cell, a line end per row, two
 // line ends after the last) to filename with a single write. Returns 0 or the errno of
 // the failure; a failed write leaves the file as it was before.
-int print(const char *filename);
+int print(const char* filename);
 
 // Creates or empties filename. Returns 0 or the errno of the failure.
-int ResetSolutionFile(const char *filename);
+int ResetSolutionFile(const char* filename);

@@ -21,7 +21,7 @@ constexpr char NotWhole[] = " you need a whole number, enter one more time ";
 
 // A reply is one whitespace-separated word: an optional sign and decimal digits
 // within the 32-bit range.
-bool ParseWhole(const std::string &word, std::int32_t &value) {
+bool ParseWhole(const std::string& word, std::int32_t& value) {
   std::size_t digits = (word[0] == '+' || word[0] == '-') ? 1 : 0;
   if (digits == word.size()) {
     return false;
@@ -42,7 +42,7 @@ bool ParseWhole(const std::string &word, std::int32_t &value) {
 
 // Reads the next whole number, answering every other word with a re-prompt.
 // Returns false when the input ends first.
-bool ReadWhole(std::istream &in, std::ostream &out, std::int32_t &value) {
+bool ReadWhole(std::istream& in, std::ostream& out, std::int32_t& value) {
   std::string word;
   while (in >> word) {
     if (ParseWhole(word, value)) {
@@ -53,7 +53,7 @@ bool ReadWhole(std::istream &in, std::ostream &out, std::int32_t &value) {
   return false;
 }
 
-bool SizeAccepted(std::int32_t size, std::ostream &out) {
+bool SizeAccepted(std::int32_t size, std::ostream& out) {
   if (size % 2 != 0) {
     out << OddSize;
     return false;
@@ -67,7 +67,7 @@ bool SizeAccepted(std::int32_t size, std::ostream &out) {
 
 } // namespace
 
-DialogueEnd Dialogue(std::istream &in, std::ostream &out, int &figure) {
+DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure) {
   out << FigurePrompt;
   if (!ReadWhole(in, out, figure)) {
     return DialogueEnd::InputEnded;
@@ -83,7 +83,7 @@ DialogueEnd Dialogue(std::istream &in, std::ostream &out, int &figure) {
   if (!ReadWhole(in, out, choice)) {
     return DialogueEnd::InputEnded;
   }
-  const PieceRow *row = FindPiece(figure);
+  const PieceRow* row = FindPiece(figure);
   if (row == nullptr) {
     out << NoFigure;
     return DialogueEnd::NoSuchFigure;

@@ -15,4 +15,4 @@ enum class DialogueEnd {
 };
 
 // Asks the four questions on out, reading whole numbers from in; sets M, N and figure.
-DialogueEnd Dialogue(std::istream &in, std::ostream &out, int &figure);
+DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure);

@@ -7,7 +7,7 @@
 
 namespace {
 
-int FileFailure(std::ostream &err, const char *doing, int error) {
+int FileFailure(std::ostream& err, const char* doing, int error) {
   err << "placements: cannot " << doing << ' ' << SolutionFileName << ": " << std::strerror(error)
       << '\n';
   return 1;
@@ -15,7 +15,7 @@ int FileFailure(std::ostream &err, const char *doing, int error) {
 
 } // namespace
 
-int RunProgram(std::istream &in, std::ostream &out, std::ostream &err, SearchFunction search) {
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search) {
   if (const int error = ResetSolutionFile(SolutionFileName)) {
     return FileFailure(err, "create", error);
   }

@@ -6,11 +6,11 @@
 
 #include "main/search.h"
 
-using SearchFunction = bool (*)(const PieceRow &row, const std::function<bool()> &emit,
-                                std::uint64_t *visited);
+using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>& emit,
+                                std::uint64_t* visited);
 
 // Returns the exit status: 0 for a completed dialogue and file, 1 when the input ended
 // early or the solution file could not be written (one line on err says which). The
 // search to run can be swapped, so that the dialogue's paths are testable on their own.
-int RunProgram(std::istream &in, std::ostream &out, std::ostream &err,
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err,
                SearchFunction search = Search);

@@ -19,7 +19,7 @@ namespace {
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
 class Walk {
 public:
-  Walk(const PieceRow &row, const std::function<bool()> &emit)
+  Walk(const PieceRow& row, const std::function<bool()>& emit)
       : row_(row), emit_(emit), cells_(M * M), attacked_(cells_, 0) {
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
@@ -92,7 +92,7 @@ private:
     int total = 0;
     for (int colour = 0; colour < 2; ++colour) {
       int least = partitions_[0].bound[colour];
-      for (const Partition &partition : partitions_) {
+      for (const Partition& partition : partitions_) {
         least = std::min(least, partition.bound[colour]);
       }
       total += least;
@@ -105,9 +105,9 @@ private:
   enum Change : int { Lost = -1, Regained = +1 };
 
   void ChangeFree(int cell, Change change) {
-    for (Partition &partition : partitions_) {
+    for (Partition& partition : partitions_) {
       const int id = partition.groupOf[cell];
-      int &bound = partition.bound[partition.colourOf[id]];
+      int& bound = partition.bound[partition.colourOf[id]];
       bound -= std::min(partition.free[id], partition.capacity[id]);
       partition.free[id] += change;
       bound += std::min(partition.free[id], partition.capacity[id]);
@@ -130,8 +130,8 @@ private:
     });
   }
 
-  const PieceRow &row_;
-  const std::function<bool()> &emit_;
+  const PieceRow& row_;
+  const std::function<bool()>& emit_;
   const int cells_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
@@ -140,11 +140,18 @@ private:
 
 } // namespace
 
-bool Search(const PieceRow &row, const std::function<bool()> &emit, std::uint64_t *visited) {
+bool Search(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
   if (N < 0 || (N > 0 && M <= 0)) {
     return true;
   }
   ClearBoard();
+  if (N == 0) {
+    // The empty board alone; also the one board of a side of 0 or below.
+    if (visited != nullptr) {
+      ++*visited;
+    }
+    return emit();
+  }
   Walk walk(row, emit);
   const bool finished = walk.From(0, 0);
   if (visited != nullptr) {

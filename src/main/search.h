@@ -10,5 +10,5 @@
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
 // below has one board, the empty one. Stops when emit returns false and returns false
 // then. Adds the number of cells the walk visits to *visited when it is given.
-bool Search(const PieceRow &row, const std::function<bool()> &emit,
-            std::uint64_t *visited = nullptr);
+bool Search(const PieceRow& row, const std::function<bool()>& emit,
+            std::uint64_t* visited = nullptr);

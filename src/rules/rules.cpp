@@ -18,7 +18,7 @@ constexpr AttackSet RookSet{RookLines, std::size(RookLines), true};
 constexpr AttackSet ElephantSet{ElephantLines, std::size(ElephantLines), true};
 constexpr AttackSet QueenSet{QueenLines, std::size(QueenLines), true};
 
-bool SetClear(const AttackSet &set, int x, int y) {
+bool SetClear(const AttackSet& set, int x, int y) {
   return ForEachAttacked(set, x, y, [](int cx, int cy) { return ChessBoard[cx][cy] != 1; });
 }
 
@@ -94,8 +94,8 @@ int Elephant() { return Validate(SafeElephant); }
 int King() { return Validate(CheckKing); }
 int Horse() { return Validate(CheckHorse); }
 
-const PieceRow *FindPiece(int code) {
-  for (const PieceRow &row : Table) {
+const PieceRow* FindPiece(int code) {
+  for (const PieceRow& row : Table) {
     if (row.code == code) {
       return &row;
     }

@@ -28,7 +28,7 @@ struct Step {
 
 // A kind's attack set as data: single steps (king, horse) or lines that run to the edge.
 struct AttackSet {
-  const Step *steps;
+  const Step* steps;
   int count;
   bool lines;
 };
@@ -38,7 +38,7 @@ inline bool Inside(int x, int y) { return x >= 0 && x < M && y >= 0 && y < M; }
 
 // Calls visit(cx, cy) for each cell of the attack set from (x, y) inside the board, until
 // visit returns false. Returns false when it was stopped that way.
-template <class Visit> bool ForEachAttacked(const AttackSet &set, int x, int y, Visit visit) {
+template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, Visit visit) {
   for (int i = 0; i < set.count; ++i) {
     const Step step = set.steps[i];
     for (int cx = x + step.dx, cy = y + step.dy; Inside(cx, cy); cx += step.dx, cy += step.dy) {
@@ -56,7 +56,7 @@ template <class Visit> bool ForEachAttacked(const AttackSet &set, int x, int y, 
 // One row of the piece table.
 struct PieceRow {
   int code;                                   // the number the user types
-  const char *name;                           // the program's name for the kind
+  const char* name;                           // the program's name for the kind
   bool (*attackTest)(int x, int y);           // the kind's attack test, true for safe
   int (*validator)();                         // the kind's validator
   std::int64_t (*maximum)(std::int64_t size); // largest target the dialogue accepts
@@ -73,4 +73,4 @@ struct PieceRow {
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.
-const PieceRow *FindPiece(int code);
+const PieceRow* FindPiece(int code);
