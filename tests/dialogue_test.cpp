@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "dialogue_texts.h"
 #include "main/dialogue.h"
 
 namespace {
 
-const std::string Figure = "enter a figure 1-queen, 2-king, 3-rook , 4-horse or 5-elephant ";
-const std::string Size = "\n enter a size of a board M - even number ";
-const std::string Odd = " you need EVEN number, enter one more time ";
-const std::string Choice = "\n choose  1- max amount or 2 - your amount of figures ";
-const std::string Amount = "\n enter an amount of figures ";
-const std::string TooMany = " too many figures, enter one more time ";
-const std::string NotWhole = " you need a whole number, enter one more time ";
-const std::string TooBig = " too big a board, the largest size is " + std::to_string(LargestSize) +
-                           ", enter one more time ";
+using namespace texts;
 
 struct DialogueCase {
   std::string name;
@@ -45,7 +38,6 @@ TEST_P(DialogueRun, WritesExactlyTheDialogueTexts) {
   }
 }
 
-const std::string Full = Figure + Size + Choice;
 const std::string Big = std::to_string(LargestSize + 2);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                      3, 4, -1},
         DialogueCase{"ChoiceZeroMeansMaximum", "4 4 0", Full, DialogueEnd::Search, 4, 4, 8},
         DialogueCase{"ChoiceSevenMeansMaximum", "5 4 7", Full, DialogueEnd::Search, 5, 4, 6},
-        DialogueCase{"InvalidFigureAfterThreePrompts", "7 4 1", Full + "NOOOOO",
+        DialogueCase{"InvalidFigureAfterThreePrompts", "7 4 1", Full + NoFigure,
                      DialogueEnd::NoSuchFigure, 0, 0, 0},
-        DialogueCase{"InvalidFigureAsksNoAmount", "0 4 2 3", Full + "NOOOOO",
+        DialogueCase{"InvalidFigureAsksNoAmount", "0 4 2 3", Full + NoFigure,
                      DialogueEnd::NoSuchFigure, 0, 0, 0},
         DialogueCase{"WordsAndFractionsAskedAgain", "rook 3 4.5 4 x1 2 +3",
                      Figure + NotWhole + Size + NotWhole + Choice + NotWhole + Amount,

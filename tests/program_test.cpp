@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "dialogue_texts.h"
 #include "main/dialogue.h"
 #include "rules/rules.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string Figure = "enter a figure 1-queen, 2-king, 3-rook , 4-horse or 5-elephant ";
-const std::string Size = "\n enter a size of a board M - even number ";
-const std::string Choice = "\n choose  1- max amount or 2 - your amount of figures ";
-const std::string Amount = "\n enter an amount of figures ";
-const std::string Full = Figure + Size + Choice;
+using namespace texts;
 
 TEST(Program, RooksOnTwoByTwo) {
   ScratchDir dir;
@@ -86,7 +83,7 @@ TEST(Program, InvalidFigureLeavesAnEmptyFile) {
   WriteFile(dir.file("MyFile"), "boards of an earlier run\n");
   const RunResult run = RunPlacements(dir.path(), "7 4 1");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Full + "NOOOOO");
+  EXPECT_EQ(run.out, Full + NoFigure);
   EXPECT_EQ(ReadFile(dir.file("MyFile")), "");
 }
 

@@ -13,22 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "dialogue_texts.h"
 #include "main/dialogue.h"
 #include "main/program.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string Figure = "enter a figure 1-queen, 2-king, 3-rook , 4-horse or 5-elephant ";
-const std::string Size = "\n enter a size of a board M - even number ";
-const std::string Odd = " you need EVEN number, enter one more time ";
-const std::string Choice = "\n choose  1- max amount or 2 - your amount of figures ";
-const std::string Amount = "\n enter an amount of figures ";
-const std::string TooMany = " too many figures, enter one more time ";
-const std::string NotWhole = " you need a whole number, enter one more time ";
-const std::string TooBig = " too big a board, the largest size is " + std::to_string(LargestSize) +
-                           ", enter one more time ";
-const std::string InputEnded = "placements: the input ended before the dialogue was complete\n";
+using namespace texts;
 
 // What the run must do with a reply stream, worked out on the words themselves.
 struct Outcome {
@@ -89,7 +81,7 @@ Outcome Expect(const std::vector<std::string>& words) {
     return o;
   }
   if (o.figure < 1 || o.figure > 5) {
-    o.out += "NOOOOO";
+    o.out += NoFigure;
     return o;
   }
   const std::int64_t size = o.size;
@@ -120,10 +112,10 @@ bool OnlyDialogueTexts(const std::string& out) {
   if (out.rfind(Figure, 0) != 0) {
     return false;
   }
-  const std::string texts[] = {Size, Odd, Choice, Amount, TooMany, NotWhole, TooBig, "NOOOOO"};
+  const std::string known[] = {Size, Odd, Choice, Amount, TooMany, NotWhole, TooBig, NoFigure};
   for (std::size_t at = Figure.size(); at < out.size();) {
     std::size_t matched = 0;
-    for (const std::string& text : texts) {
+    for (const std::string& text : known) {
       if (out.compare(at, text.size(), text) == 0) {
         matched = text.size();
         break;
