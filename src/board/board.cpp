@@ -26,7 +26,11 @@ void FormatBlock(std::string& block) {
   block.clear();
   for (const auto& row : ChessBoard) {
     for (const std::int32_t cell : row) {
-      block += std::to_string(cell);
+      if (cell == 0 || cell == 1) {
+        block += static_cast<char>('0' + cell);
+      } else {
+        block += std::to_string(cell);
+      }
       block += ' ';
     }
     block += '\n';
