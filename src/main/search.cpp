@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -60,7 +61,8 @@ public:
       ChangeFree(cell, Lost);
     }
     bool goOn = From(cell + 1, placed);
-    if (goOn) {
+    // A cell that a placed piece attacks is known unsafe without asking the attack test.
+    if (goOn && open) {
       ChessBoard[x][y] = 1;
       if (row_.attackTest(x, y)) {
         Attack(x, y, true);
