@@ -43,23 +43,12 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-RunResult RunPlacements(const std::string& dir, const std::string& input) {
-  WriteFile(dir + "/.stdin", input);
-  const std::string command = "cd '" + dir + "' && '" PLACEMENTS_EXE "' <.stdin >.stdout 2>.stderr";
-  const int raw = std::system(command.c_str());
-  RunResult result{-1, ReadFile(dir + "/.stdout"), ReadFile(dir + "/.stderr")};
-  if (WIFEXITED(raw)) {
-    result.status = WEXITSTATUS(raw);
-  }
-  return result;
-}
-
 int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit) {
   WriteFile(dir + "/.stdin", input);
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0 || !std::freopen(".stdin", "r", stdin) ||
-        !std::freopen("/dev/null", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
+        !std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
       ::_exit(127);
     }
     if (fileSizeLimit > 0) {
@@ -80,6 +69,11 @@ int WaitFor(int pid) {
     return -1;
   }
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+}
+
+RunResult RunPlacements(const std::string& dir, const std::string& input) {
+  const int status = WaitFor(StartPlacements(dir, input));
+  return {status, ReadFile(dir + "/.stdout"), ReadFile(dir + "/.stderr")};
 }
 
 std::vector<std::string> SplitBlocks(const std::string& file, int m) {

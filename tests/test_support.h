@@ -23,7 +23,7 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
 struct RunResult {
-  int status; // exit status, or -1 when the program did not exit by itself
+  int status; // exit status, or 128 + the signal that ended the program
   std::string out;
   std::string err;
 };
@@ -31,9 +31,9 @@ struct RunResult {
 // Runs the built program in dir with input on its standard input.
 RunResult RunPlacements(const std::string& dir, const std::string& input);
 
-// Starts the built program in dir with input on its standard input and its output thrown
-// away; a file-size limit (bytes, 0 for none) makes writes past it fail as on a full disk.
-// Returns the child's process id.
+// Starts the built program in dir with input on its standard input and its output in
+// dir's .stdout and .stderr; a file-size limit (bytes, 0 for none) makes writes past it fail as on
+// a full disk. Returns the child's process id.
 int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit = 0);
 
 // Waits for a child; returns its exit status, or 128 + the signal that ended it.
