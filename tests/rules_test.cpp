@@ -165,6 +165,10 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
         }
         for (const auto& [id, cells] : groups) {
           ASSERT_LE(cells.size(), 16u);
+          for (const auto& [x, y] : cells) {
+            EXPECT_TRUE(!row.colourBlind || (x + y) % 2 == (cells[0].first + cells[0].second) % 2)
+                << row.name << " group " << id << " has two colours";
+          }
           std::size_t most = 0;
           for (unsigned subset = 0; subset < (1u << cells.size()); ++subset) {
             bool alone = true;
@@ -178,11 +182,6 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
                 alone = alone && ((subset >> b & 1u) == 0 ||
                                   !Attacks(code, {cells[b].first - cells[a].first,
                                                   cells[b].second - cells[a].second}));
-              }
-              if (row.colourBlind) {
-                EXPECT_EQ((cells[a].first + cells[a].second) % 2,
-                          (cells[0].first + cells[0].second) % 2)
-                    << row.name << " group " << id << " has two colours";
               }
             }
             most = alone ? std::max(most, count) : most;
