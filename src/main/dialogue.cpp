@@ -1,9 +1,9 @@
 #include "main/dialogue.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <string>
+#include <array>
+#include <charconv>
+#include <locale>
+#include <system_error>
 
 #include "board/board.h"
 #include "rules/rules.h"
@@ -19,33 +19,71 @@ constexpr char TooMany[] = " too many figures, enter one more time ";
 constexpr char NoFigure[] = "NOOOOO";
 constexpr char NotWhole[] = " you need a whole number, enter one more time ";
 
-// A reply is one whitespace-separated word: an optional sign and decimal digits
-// within the 32-bit range.
-bool ParseWhole(const std::string& word, std::int32_t& value) {
-  std::size_t digits = (word[0] == '+' || word[0] == '-') ? 1 : 0;
-  if (digits == word.size()) {
+// The longest reply that can be a 32-bit number once a run of leading zeros is cut to one:
+// a sign, one zero and ten digits ("-02147483648").
+constexpr std::size_t LongestWhole = 12;
+
+// A reply is one white-space-separated word: an optional sign and decimal digits within the
+// 32-bit range. The word is judged as it is read and never kept whole: leading zeros are kept
+// as one, and a word longer than LongestWhole after that is read on to its end and refused.
+// Returns false when the input ends before a word starts.
+bool ReadWord(std::istream& in, bool& whole, std::int32_t& value) {
+  // Flushes the prompt (out is tied to in) and skips the white space before the word.
+  const std::istream::sentry sentry(in);
+  if (!sentry) {
     return false;
   }
-  for (std::size_t i = digits; i < word.size(); ++i) {
-    if (word[i] < '0' || word[i] > '9') {
-      return false;
+  using Traits = std::istream::traits_type;
+  const auto& ctype = std::use_facet<std::ctype<char>>(in.getloc());
+  std::streambuf& buffer = *in.rdbuf();
+  std::array<char, LongestWhole> kept{};
+  std::size_t length = 0;
+  bool overlong = false;
+  for (Traits::int_type next = buffer.sgetc();; next = buffer.snextc()) {
+    if (Traits::eq_int_type(next, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      break;
+    }
+    const char c = Traits::to_char_type(next);
+    if (ctype.is(std::ctype_base::space, c)) {
+      break;
+    }
+    const std::size_t sign = kept[0] == '+' || kept[0] == '-' ? 1 : 0;
+    if (overlong || (c == '0' && length == sign + 1 && kept[sign] == '0')) {
+      continue;
+    }
+    if (length == kept.size()) {
+      overlong = true;
+      continue;
+    }
+    kept[length++] = c;
+  }
+  // from_chars takes a minus sign but no plus, so a plus is dropped here; what follows it
+  // must not be a second sign.
+  const char* first = kept.data();
+  const char* const last = kept.data() + length;
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && *first == '-') {
+      whole = false;
+      return true;
     }
   }
-  errno = 0;
-  const long long parsed = std::strtoll(word.c_str(), nullptr, 10);
-  if (errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) {
-    return false;
+  std::int32_t parsed = 0;
+  const std::from_chars_result result = std::from_chars(first, last, parsed);
+  whole = !overlong && result.ec == std::errc() && result.ptr == last;
+  if (whole) {
+    value = parsed;
   }
-  value = static_cast<std::int32_t>(parsed);
   return true;
 }
 
 // Reads the next whole number, answering every other word with a re-prompt.
 // Returns false when the input ends first.
 bool ReadWhole(std::istream& in, std::ostream& out, std::int32_t& value) {
-  std::string word;
-  while (in >> word) {
-    if (ParseWhole(word, value)) {
+  bool whole = false;
+  while (ReadWord(in, whole, value)) {
+    if (whole) {
       return true;
     }
     out << NotWhole;
