@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"OutsideThe32BitRange", "3 99999999999 4 2 -2147483649 2147483647",
                      Figure + Size + NotWhole + Choice + Amount + NotWhole + TooMany,
                      DialogueEnd::InputEnded, 0, 0, 0},
+        // Leading zeros are read past, however many, and a sign may stand before them; a
+        // second sign, or a sign or a zero out of place, is refused.
+        DialogueCase{"LeadingZerosAndSigns",
+                     "00000000000000000000003 -000000000000000000000000000000004 +02 "
+                     "+00000000000000000000000000000000002147483648 "
+                     "-00000000000000000000000000000000002147483648",
+                     Full + Amount + NotWhole, DialogueEnd::Search, 3, -4, INT32_MIN},
+        DialogueCase{"SignsAndZerosOutOfPlace", "+-3 -+3 --3 ++3 + - 3-3 0-3 00+3 03+ 3 4 1",
+                     Figure + NotWhole + NotWhole + NotWhole + NotWhole + NotWhole + NotWhole +
+                         NotWhole + NotWhole + NotWhole + NotWhole + Size + Choice,
+                     DialogueEnd::Search, 3, 4, 4},
         DialogueCase{"InputEndsAtOnce", "", Figure, DialogueEnd::InputEnded, 0, 0, 0},
         DialogueCase{"InputEndsAtTheSize", "3\n", Figure + Size, DialogueEnd::InputEnded, 0, 0, 0},
         DialogueCase{"InputEndsWhileTheSizeIsOdd", "3 5", Figure + Size + Odd,

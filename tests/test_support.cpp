@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,23 +44,63 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit) {
-  WriteFile(dir + "/.stdin", input);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0 || !std::freopen(".stdin", "r", stdin) ||
-        !std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
-      ::_exit(127);
-    }
-    if (fileSizeLimit > 0) {
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      // Ignored, the signal leaves the write to fail with EFBIG, as a full disk does.
-      std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, static_cast<char*>(nullptr));
+namespace {
+
+// The argument vector of the built program with these arguments, made before a fork.
+std::vector<char*> ProgramArguments(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(PLACEMENTS_EXE)};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// In the child: takes standard input from the open descriptor input, moves to dir, writes the
+// output to dir's .stdout and .stderr and runs the built program with argv.
+[[noreturn]] void ExecPlacements(const std::string& dir, int input, long fileSizeLimit,
+                                 const std::vector<char*>& argv) {
+  if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::chdir(dir.c_str()) != 0 ||
+      !std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
     ::_exit(127);
   }
+  if (fileSizeLimit > 0) {
+    const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ::execv(PLACEMENTS_EXE, argv.data());
+  ::_exit(127);
+}
+
+} // namespace
+
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit,
+                    const std::vector<std::string>& arguments) {
+  const std::string inputFile = dir + "/.stdin";
+  WriteFile(inputFile, input);
+  const std::vector<char*> argv = ProgramArguments(arguments);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ExecPlacements(dir, ::open(inputFile.c_str(), O_RDONLY | O_CLOEXEC), fileSizeLimit, argv);
+  }
+  return pid;
+}
+
+int StartPlacementsOnPipe(const std::string& dir, int& input) {
+  input = -1;
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return -1;
+  }
+  const std::vector<char*> argv = ProgramArguments({});
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ExecPlacements(dir, ends[0], 0, argv);
+  }
+  ::close(ends[0]);
+  input = ends[1];
   return pid;
 }
 
@@ -72,7 +113,12 @@ int WaitFor(int pid) {
 }
 
 RunResult RunPlacements(const std::string& dir, const std::string& input) {
-  const int status = WaitFor(StartPlacements(dir, input));
+  return RunPlacements(dir, input, {});
+}
+
+RunResult RunPlacements(const std::string& dir, const std::string& input,
+                        const std::vector<std::string>& arguments) {
+  const int status = WaitFor(StartPlacements(dir, input, 0, arguments));
   return {status, ReadFile(dir + "/.stdout"), ReadFile(dir + "/.stderr")};
 }
 

@@ -31,10 +31,20 @@ struct RunResult {
 // Runs the built program in dir with input on its standard input.
 RunResult RunPlacements(const std::string& dir, const std::string& input);
 
+// Runs the built program in dir with these command-line arguments and input.
+RunResult RunPlacements(const std::string& dir, const std::string& input,
+                        const std::vector<std::string>& arguments);
+
 // Starts the built program in dir with input on its standard input and its output in
 // dir's .stdout and .stderr; a file-size limit (bytes, 0 for none) makes writes past it fail as on
 // a full disk. Returns the child's process id.
-int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit = 0);
+int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit = 0,
+                    const std::vector<std::string>& arguments = {});
+
+// Starts the built program in dir reading its standard input from a pipe, with its output in
+// dir's .stdout and .stderr. Sets input to the pipe's write end, which the caller closes to end
+// the input. Returns the child's process id.
+int StartPlacementsOnPipe(const std::string& dir, int& input);
 
 // Waits for a child; returns its exit status, or 128 + the signal that ended it.
 int WaitFor(int pid);

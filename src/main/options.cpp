@@ -1,0 +1,65 @@
+#include "main/options.h"
+
+#include <string>
+#include <string_view>
+
+#include "main/dialogue.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "Usage: placements [--help | --version]\n"
+         "\n"
+         "Solves chess-placement puzzles. Asks four questions and reads each reply from\n"
+         "standard input as a whole number:\n"
+         "  the piece: 1 queen, 2 king, 3 rook, 4 horse (knight), 5 elephant (bishop);\n"
+         "  the board side M: an even number, at most "
+      << LargestSize
+      << " in magnitude;\n"
+         "  2 for an amount of pieces of your own, any other number for the largest amount\n"
+         "  the program allows for that piece;\n"
+         "  with 2, that amount.\n"
+         "Writes every M x M board on which exactly that many pieces stand and none attacks\n"
+         "another to the file MyFile in the working directory, which is emptied first.\n"
+         "\n"
+         "The replies can come from a file or a pipe; eight rooks on 8 x 8:\n"
+         "  printf '3\\n8\\n1\\n' | placements\n"
+         "\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+         "\n"
+         "See placements(1) for the file's format, the exit statuses and the running time.\n";
+}
+
+// Shows an argument on one line: control characters become '?'.
+std::string OneLine(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
+      c = '?';
+    }
+  }
+  return shown;
+}
+
+} // namespace
+
+std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err) {
+  if (argc < 2) {
+    return std::nullopt;
+  }
+  const std::string_view first = argv[1];
+  if (argc == 2 && first == "--help") {
+    Usage(out);
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    out << "placements " << PLACEMENTS_VERSION << '\n';
+    return 0;
+  }
+  const bool known = first == "--help" || first == "--version";
+  err << "placements: " << (known ? "unexpected" : "unknown") << " argument '"
+      << OneLine(known ? argv[2] : argv[1]) << "'; see placements --help\n";
+  return 2;
+}

@@ -1,0 +1,81 @@
+// The command line of the built program: --help, --version and the arguments it refuses,
+// none of which may run the dialogue or touch MyFile.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+struct Arguments {
+  std::string name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string err; // exactly; the usage text and version are checked on their own below
+};
+
+void PrintTo(const Arguments& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public testing::TestWithParam<Arguments> {
+protected:
+  // Runs with replies that would complete a dialogue, once in a directory without MyFile and
+  // once beside an earlier run's file: neither run may create or change it.
+  RunResult RunLeavingMyFileAlone() {
+    const Arguments& c = GetParam();
+    ScratchDir dir;
+    const RunResult first = RunPlacements(dir.path(), "3 2 1\n", c.arguments);
+    EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+    WriteFile(dir.file("MyFile"), "boards of an earlier run\n");
+    const RunResult second = RunPlacements(dir.path(), "3 2 1\n", c.arguments);
+    EXPECT_EQ(ReadFile(dir.file("MyFile")), "boards of an earlier run\n");
+    EXPECT_EQ(second.status, first.status);
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(second.err, first.err);
+    return first;
+  }
+};
+
+TEST_P(CommandLine, AnswersWithoutTheDialogue) {
+  const Arguments& c = GetParam();
+  const RunResult run = RunLeavingMyFileAlone();
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out.find("enter a figure"), std::string::npos) << run.out;
+  if (c.arguments == std::vector<std::string>{"--version"}) {
+    EXPECT_EQ(run.out, "placements " PLACEMENTS_VERSION "\n");
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("placements [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << run.out;
+  } else if (c.arguments == std::vector<std::string>{"--help"}) {
+    for (const char* part :
+         {"Usage: placements [--help | --version]\n", "MyFile", "1 queen, 2 king, 3 rook, 4 horse",
+          "  printf '3\\n8\\n1\\n' | placements\n"}) {
+      EXPECT_NE(run.out.find(part), std::string::npos) << "no \"" << part << "\" in\n" << run.out;
+    }
+  } else {
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+std::string Refused(const std::string& how, const std::string& shown) {
+  return "placements: " + how + " argument '" + shown + "'; see placements --help\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        Arguments{"Help", {"--help"}, 0, ""}, Arguments{"Version", {"--version"}, 0, ""},
+        Arguments{"Word", {"x"}, 2, Refused("unknown", "x")},
+        Arguments{"ShortOption", {"-h"}, 2, Refused("unknown", "-h")},
+        Arguments{"OptionWithValue", {"--help=all"}, 2, Refused("unknown", "--help=all")},
+        Arguments{"Empty", {""}, 2, Refused("unknown", "")},
+        // The message stays on one line whatever the argument holds.
+        Arguments{"LineEndInside", {"a\nb\tc"}, 2, Refused("unknown", "a?b?c")},
+        Arguments{"UnknownBeforeHelp", {"x", "--help"}, 2, Refused("unknown", "x")},
+        Arguments{"HelpWithMore", {"--help", "x"}, 2, Refused("unexpected", "x")},
+        Arguments{"VersionAndHelp", {"--version", "--help"}, 2, Refused("unexpected", "--help")}),
+    [](const testing::TestParamInfo<Arguments>& info) { return info.param.name; });
+
+} // namespace
