@@ -1,5 +1,6 @@
 // Replies of any length through a pipe: the program judges a reply as it reads it, so its
 // memory stays flat however long a reply or a line is.
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
@@ -16,12 +17,17 @@ namespace {
 
 using namespace texts;
 
-// A long run of one character, put between two short parts of the input.
-struct LongReply {
-  std::string name;
+// The input: a long run of one character between two short parts.
+struct Input {
   std::string before;
   char fill;
+  std::size_t bytes;
   std::string after;
+};
+
+struct LongReply {
+  std::string name;
+  Input input;
   std::string out;
   int status;
 };
@@ -33,18 +39,17 @@ struct Finished {
   long peakKilobytes;
 };
 
-// Writes before, bytes copies of fill and after into the program's standard input from a
-// thread of its own, then closes it; waits for the program and measures its peak memory.
-Finished RunOnPipe(const std::string& dir, const std::string& before, char fill, std::size_t bytes,
-                   const std::string& after) {
-  int input = -1;
-  const int pid = StartPlacementsOnPipe(dir, input);
+// Writes the input into the program's standard input from a thread of its own, then closes
+// it; waits for the program and measures its peak memory.
+Finished RunOnPipe(const std::string& dir, const Input& input) {
+  int pipe = -1;
+  const int pid = StartPlacementsOnPipe(dir, pipe);
   EXPECT_GT(pid, 0);
-  EXPECT_GE(input, 0);
-  std::thread writer([input, &before, fill, bytes, &after] {
-    auto put = [input](const char* data, std::size_t size) {
+  EXPECT_GE(pipe, 0);
+  std::thread writer([pipe, &input] {
+    auto put = [pipe](const char* data, std::size_t size) {
       while (size > 0) {
-        const ssize_t written = ::write(input, data, size);
+        const ssize_t written = ::write(pipe, data, size);
         if (written <= 0) {
           return false; // the program has gone; the wait below tells why
         }
@@ -53,17 +58,17 @@ Finished RunOnPipe(const std::string& dir, const std::string& before, char fill,
       }
       return true;
     };
-    const std::string chunk(1 << 20, fill);
-    bool open = put(before.data(), before.size());
-    for (std::size_t left = bytes; open && left > 0;) {
+    const std::string chunk(std::size_t{1} << 20, input.fill);
+    bool open = put(input.before.data(), input.before.size());
+    for (std::size_t left = input.bytes; open && left > 0;) {
       const std::size_t size = std::min(left, chunk.size());
       open = put(chunk.data(), size);
       left -= size;
     }
     if (open) {
-      put(after.data(), after.size());
+      put(input.after.data(), input.after.size());
     }
-    ::close(input);
+    ::close(pipe);
   });
   int raw = 0;
   rusage usage{};
@@ -85,18 +90,18 @@ private:
 // 64 MiB in one reply: a reader that keeps the reply whole needs at least that much.
 constexpr std::size_t Long = std::size_t{64} << 20;
 // What a long reply may cost beyond a short one: the input buffer and little more.
-constexpr long AllowedKilobytes = 8 * 1024;
+constexpr long AllowedKilobytes = 8L * 1024;
 
 TEST_P(LongReplies, AreJudgedInLittleMemory) {
   const LongReply& c = GetParam();
   // The same program on a short input, for its memory without any long reply (a sanitized
   // build needs several megabytes more than a plain one).
   ScratchDir shortDir;
-  const Finished shortRun = RunOnPipe(shortDir.path(), "", ' ', 0, "");
+  const Finished shortRun = RunOnPipe(shortDir.path(), {"", ' ', 0, ""});
   ASSERT_EQ(shortRun.status, 1);
 
   ScratchDir dir;
-  const Finished run = RunOnPipe(dir.path(), c.before, c.fill, Long, c.after);
+  const Finished run = RunOnPipe(dir.path(), c.input);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(ReadFile(dir.file(".stdout")), c.out);
   EXPECT_EQ(ReadFile(dir.file(".stderr")), c.status == 1 ? InputEnded : "");
@@ -114,11 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, LongReplies,
     testing::Values(
         // Leading zeros of any number keep a reply whole: this one is 3, the rook.
-        LongReply{"LeadingZerosOfARook", "", '0', "3 2 1\n", Full, 0},
-        LongReply{"DigitsFarOutOfRange", "3 ", '9', " 2 1\n", Figure + Size + NotWhole + Choice, 0},
-        LongReply{"SignThenLetters", "3 2 -", 'x', "\n1\n", Full + NotWhole, 0},
+        LongReply{"LeadingZerosOfARook", {"", '0', Long, "3 2 1\n"}, Full, 0},
+        LongReply{"DigitsFarOutOfRange",
+                  {"3 ", '9', Long, " 2 1\n"},
+                  Figure + Size + NotWhole + Choice,
+                  0},
+        LongReply{"SignThenLetters", {"3 2 -", 'x', Long, "\n1\n"}, Full + NotWhole, 0},
         // An endless line: the input ends inside the reply.
-        LongReply{"LineWithoutWhiteSpace", "", '5', "", Figure + NotWhole, 1}),
+        LongReply{"LineWithoutWhiteSpace", {"", '5', Long, ""}, Figure + NotWhole, 1}),
     [](const testing::TestParamInfo<LongReply>& info) { return info.param.name; });
 
 } // namespace

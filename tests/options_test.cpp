@@ -1,6 +1,6 @@
 // The command line of the built program: --help, --version and the arguments it refuses,
 // none of which may run the dialogue or touch MyFile.
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +9,19 @@
 #include "test_support.h"
 
 namespace {
+
+// "placements X.Y.Z" and a line end, X, Y and Z being numbers.
+bool IsVersionLine(const std::string& out) {
+  const std::string name = "placements ";
+  if (out.size() <= name.size() + 1 || out.compare(0, name.size(), name) != 0 ||
+      out.back() != '\n') {
+    return false;
+  }
+  const std::string version = out.substr(name.size(), out.size() - name.size() - 1);
+  return std::count(version.begin(), version.end(), '.') == 2 &&
+         version.find_first_not_of("0123456789.") == std::string::npos && version.front() != '.' &&
+         version.back() != '.' && version.find("..") == std::string::npos;
+}
 
 struct Arguments {
   std::string name;
@@ -26,7 +39,7 @@ protected:
   RunResult RunLeavingMyFileAlone() {
     const Arguments& c = GetParam();
     ScratchDir dir;
-    const RunResult first = RunPlacements(dir.path(), "3 2 1\n", c.arguments);
+    RunResult first = RunPlacements(dir.path(), "3 2 1\n", c.arguments);
     EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
     WriteFile(dir.file("MyFile"), "boards of an earlier run\n");
     const RunResult second = RunPlacements(dir.path(), "3 2 1\n", c.arguments);
@@ -46,8 +59,7 @@ TEST_P(CommandLine, AnswersWithoutTheDialogue) {
   EXPECT_EQ(run.out.find("enter a figure"), std::string::npos) << run.out;
   if (c.arguments == std::vector<std::string>{"--version"}) {
     EXPECT_EQ(run.out, "placements " PLACEMENTS_VERSION "\n");
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("placements [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << run.out;
+    EXPECT_TRUE(IsVersionLine(run.out)) << run.out;
   } else if (c.arguments == std::vector<std::string>{"--help"}) {
     for (const char* part :
          {"Usage: placements [--help | --version]\n", "MyFile", "1 queen, 2 king, 3 rook, 4 horse",

@@ -58,7 +58,7 @@ std::vector<char*> ProgramArguments(const std::vector<std::string>& arguments) {
 
 // In the child: takes standard input from the open descriptor input, moves to dir, writes the
 // output to dir's .stdout and .stderr and runs the built program with argv.
-[[noreturn]] void ExecPlacements(const std::string& dir, int input, long fileSizeLimit,
+[[noreturn]] void ExecPlacements(int input, const std::string& dir, long fileSizeLimit,
                                  const std::vector<char*>& argv) {
   if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::chdir(dir.c_str()) != 0 ||
       !std::freopen(".stdout", "w", stdout) || !std::freopen(".stderr", "w", stderr)) {
@@ -78,12 +78,12 @@ std::vector<char*> ProgramArguments(const std::vector<std::string>& arguments) {
 
 int StartPlacements(const std::string& dir, const std::string& input, long fileSizeLimit,
                     const std::vector<std::string>& arguments) {
+  WriteFile(dir + "/.stdin", input);
   const std::string inputFile = dir + "/.stdin";
-  WriteFile(inputFile, input);
   const std::vector<char*> argv = ProgramArguments(arguments);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ExecPlacements(dir, ::open(inputFile.c_str(), O_RDONLY | O_CLOEXEC), fileSizeLimit, argv);
+    ExecPlacements(::open(inputFile.c_str(), O_RDONLY | O_CLOEXEC), dir, fileSizeLimit, argv);
   }
   return pid;
 }
@@ -97,7 +97,7 @@ int StartPlacementsOnPipe(const std::string& dir, int& input) {
   const std::vector<char*> argv = ProgramArguments({});
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ExecPlacements(dir, ends[0], 0, argv);
+    ExecPlacements(ends[0], dir, 0, argv);
   }
   ::close(ends[0]);
   input = ends[1];

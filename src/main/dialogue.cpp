@@ -26,12 +26,14 @@ constexpr std::size_t LongestWhole = 12;
 // A reply is one white-space-separated word: an optional sign and decimal digits within the
 // 32-bit range. The word is judged as it is read and never kept whole: leading zeros are kept
 // as one, and a word longer than LongestWhole after that is read on to its end and refused.
-// Returns false when the input ends before a word starts.
-bool ReadWord(std::istream& in, bool& whole, std::int32_t& value) {
+enum class Word { Whole, NotWhole, None };
+
+// Reads the next word; sets value when it is Whole. None when the input ends before a word.
+Word ReadWord(std::istream& in, std::int32_t& value) {
   // Flushes the prompt (out is tied to in) and skips the white space before the word.
   const std::istream::sentry sentry(in);
   if (!sentry) {
-    return false;
+    return Word::None;
   }
   using Traits = std::istream::traits_type;
   const auto& ctype = std::use_facet<std::ctype<char>>(in.getloc());
@@ -44,19 +46,19 @@ bool ReadWord(std::istream& in, bool& whole, std::int32_t& value) {
       in.setstate(std::ios::eofbit);
       break;
     }
-    const char c = Traits::to_char_type(next);
-    if (ctype.is(std::ctype_base::space, c)) {
+    const char character = Traits::to_char_type(next);
+    if (ctype.is(std::ctype_base::space, character)) {
       break;
     }
     const std::size_t sign = kept[0] == '+' || kept[0] == '-' ? 1 : 0;
-    if (overlong || (c == '0' && length == sign + 1 && kept[sign] == '0')) {
+    if (overlong || (character == '0' && length == sign + 1 && kept[sign] == '0')) {
       continue;
     }
     if (length == kept.size()) {
       overlong = true;
       continue;
     }
-    kept[length++] = c;
+    kept[length++] = character;
   }
   // from_chars takes a minus sign but no plus, so a plus is dropped here; what follows it
   // must not be a second sign.
@@ -65,30 +67,32 @@ bool ReadWord(std::istream& in, bool& whole, std::int32_t& value) {
   if (first != last && *first == '+') {
     ++first;
     if (first != last && *first == '-') {
-      whole = false;
-      return true;
+      return Word::NotWhole;
     }
   }
   std::int32_t parsed = 0;
   const std::from_chars_result result = std::from_chars(first, last, parsed);
-  whole = !overlong && result.ec == std::errc() && result.ptr == last;
-  if (whole) {
-    value = parsed;
+  if (overlong || result.ec != std::errc() || result.ptr != last) {
+    return Word::NotWhole;
   }
-  return true;
+  value = parsed;
+  return Word::Whole;
 }
 
 // Reads the next whole number, answering every other word with a re-prompt.
 // Returns false when the input ends first.
 bool ReadWhole(std::istream& in, std::ostream& out, std::int32_t& value) {
-  bool whole = false;
-  while (ReadWord(in, whole, value)) {
-    if (whole) {
+  for (;;) {
+    switch (ReadWord(in, value)) {
+    case Word::Whole:
       return true;
+    case Word::NotWhole:
+      out << NotWhole;
+      break;
+    case Word::None:
+      return false;
     }
-    out << NotWhole;
   }
-  return false;
 }
 
 bool SizeAccepted(std::int32_t size, std::ostream& out) {

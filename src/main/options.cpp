@@ -10,7 +10,7 @@ namespace {
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
          "\n"
-         "Solves chess-placement puzzles. Asks four questions and reads each reply from\n"
+         "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
          "standard input as a whole number:\n"
          "  the piece: 1 queen, 2 king, 3 rook, 4 horse (knight), 5 elephant (bishop);\n"
          "  the board side M: an even number, at most "
@@ -34,9 +34,9 @@ void Usage(std::ostream& out) {
 // Shows an argument on one line: control characters become '?'.
 std::string OneLine(std::string_view argument) {
   std::string shown(argument);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') {
-      c = '?';
+  for (char& character : shown) {
+    if (static_cast<unsigned char>(character) < ' ' || character == '\x7f') {
+      character = '?';
     }
   }
   return shown;
