@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "board/board.h"
-#include "main/search.h"
+#include "search/search.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "main/search.h"
 #include "reference_scan.h"
 #include "rules/rules.h"
+#include "search/search.h"
 #include "test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "main/search.h"
+#include "search/search.h"
 
 using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>& emit,
                                 std::uint64_t* visited);

@@ -72,12 +72,14 @@ int HorseGroup(int size, int x, int y) {
 }
 
 constexpr PieceRow Table[] = {
-    {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false},
-    {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false},
-    {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false},
-    {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false},
+    {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false,
+     WalkKind::Rows},
+    {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells},
+    {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows},
+    {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
+     WalkKind::Cells},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
-     true},
+     true, WalkKind::Diagonals},
 };
 
 } // namespace

@@ -53,6 +53,12 @@ template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, 
   return true;
 }
 
+// How the search walks the board for a kind. Cells: one cell after the other, for any attack
+// set. Rows: a whole row at a time, for kinds that attack along their row (so a row holds one
+// piece at most). Diagonals: one cell after the other with an exact count of what still fits,
+// for kinds that attack along the two diagonals alone.
+enum class WalkKind { Cells, Rows, Diagonals };
+
 // One row of the piece table.
 struct PieceRow {
   int code;                                   // the number the user types
@@ -70,6 +76,7 @@ struct PieceRow {
   int groupCapacity;
   // Pieces on cells of different colours never attack each other (elephant only).
   bool colourBlind;
+  WalkKind walk; // the walk that keeps pace with the file for this kind
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.

@@ -1,4 +1,4 @@
-#include "main/search.h"
+#include "search/walks.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@ namespace {
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
 class Walk {
 public:
-  Walk(const PieceRow& row, const std::function<bool()>& emit)
+  Walk(const PieceRow& row, const Emit& emit)
       : row_(row), emit_(emit), cells_(M * M), attacked_(cells_, 0) {
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
@@ -133,7 +133,7 @@ private:
   }
 
   const PieceRow& row_;
-  const std::function<bool()>& emit_;
+  const Emit& emit_;
   const int cells_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
@@ -142,22 +142,9 @@ private:
 
 } // namespace
 
-bool Search(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
-  if (N < 0 || (N > 0 && M <= 0)) {
-    return true;
-  }
-  ClearBoard();
-  if (N == 0) {
-    // The empty board alone; also the one board of a side of 0 or below.
-    if (visited != nullptr) {
-      ++*visited;
-    }
-    return emit();
-  }
+bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited) {
   Walk walk(row, emit);
   const bool finished = walk.From(0, 0);
-  if (visited != nullptr) {
-    *visited += walk.visited();
-  }
+  visited += walk.visited();
   return finished;
 }

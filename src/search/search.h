@@ -9,6 +9,11 @@
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
 // below has one board, the empty one. Stops when emit returns false and returns false
-// then. Adds the number of cells the walk visits to *visited when it is given.
+// then. Adds the number of steps the walk takes to *visited when it is given.
 bool Search(const PieceRow& row, const std::function<bool()>& emit,
             std::uint64_t* visited = nullptr);
+
+// Search with a walk of the caller's choice instead of the kind's own; the walk must suit the
+// kind (Rows: it attacks along its row; Diagonals: along the diagonals alone).
+bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
+                std::uint64_t* visited = nullptr);

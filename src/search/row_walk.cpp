@@ -1,0 +1,76 @@
+#include "board/board.h"
+#include "search/bounds.h"
+#include "search/walks.h"
+
+namespace {
+
+// A depth-first walk over whole rows in board-index order: at each row first no piece, then
+// one piece from the rightmost column to the leftmost (the further left the piece, the larger
+// the index). The pieces placed so far reach the rows below along their downward lines, kept
+// as three masks that shift one column a row; a branch is cut when the rows below can no
+// longer take the pieces still missing.
+class RowWalker {
+public:
+  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited)
+      : emit_(emit), visited_(visited), side_(M),
+        full_(M == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
+    for (int i = 0; i < row.attacks.count; ++i) {
+      const Step step = row.attacks.steps[i];
+      if (step.dx == 1) {
+        (step.dy == 0 ? column_ : step.dy > 0 ? falling_ : rising_) = ~std::uint64_t{0};
+      }
+    }
+  }
+
+  // Row x is next; lines holds where the pieces placed so far reach it.
+  bool Row(int x, int placed, const Lines& lines) {
+    ++visited_;
+    if (placed == N) {
+      return emit_();
+    }
+    const int need = N - placed;
+    if (x == side_) {
+      return true;
+    }
+    const int rowsBelow = side_ - x - 1;
+    const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
+    if (rowsBelow >= need && RowsMayHold(down, full_, rowsBelow, need, column_ != 0) &&
+        !Row(x + 1, placed, down)) {
+      return false;
+    }
+    const std::uint64_t options = full_ & ~(lines.column | lines.falling | lines.rising);
+    for (std::uint64_t left = options; left != 0;) {
+      const int y = 63 - __builtin_clzll(left);
+      const std::uint64_t piece = std::uint64_t{1} << y;
+      left &= ~piece;
+      const Lines next{lines.column | (piece & column_), (lines.falling | (piece & falling_)) << 1,
+                       (lines.rising | (piece & rising_)) >> 1};
+      if (need == 1 || RowsMayHold(next, full_, rowsBelow, need - 1, column_ != 0)) {
+        ChessBoard[x][y] = 1;
+        const bool goOn = Row(x + 1, placed + 1, next);
+        ChessBoard[x][y] = 0;
+        if (!goOn) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+private:
+  const Emit& emit_;
+  std::uint64_t& visited_;
+  const int side_;
+  const std::uint64_t full_;
+  // All ones for each downward line the kind attacks along, 0 for the others.
+  std::uint64_t column_ = 0;
+  std::uint64_t falling_ = 0;
+  std::uint64_t rising_ = 0;
+};
+
+} // namespace
+
+bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited) {
+  RowWalker walker(row, emit, visited);
+  return walker.Row(0, 0, Lines{0, 0, 0});
+}

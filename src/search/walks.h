@@ -1,0 +1,22 @@
+// The walks behind the search. Each requires M >= 1, N >= 1 and a cleared ChessBoard, hands
+// every board of N pieces none of which is attacked to emit in increasing board index,
+// returns false once emit has, and counts its steps in visited.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "rules/rules.h"
+
+using Emit = std::function<bool()>;
+
+// Cell by cell, for any kind, bounded by the kind's partitions in the piece table.
+bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+
+// Row by row, for kinds that attack along their row; later rows lose cells through the
+// kind's steps that go one row down, each taken as a line.
+bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+
+// Cell by cell for kinds that attack along both diagonals and nothing else, never entering a
+// branch without a board: an exact count of the pieces that still fit cuts every other one.
+bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
