@@ -75,13 +75,16 @@ TEST_P(KnownCounts, AtTheMaximum) {
   EXPECT_TRUE(ordered) << "boards out of board-index order";
 }
 
-// Sources: non-attacking queens, OEIS A000170 (4, 92, 724); kings, OEIS A018807 (3600,
-// 281571); rooks, n! (720, 40320); bishops, 2^n (64, 256); knights, OEIS A289203 (2, 2).
+// Sources: non-attacking queens, OEIS A000170 (4, 92, 724, 14200, 365596); kings, OEIS
+// A018807 (3600, 281571); rooks, n! (720, 40320); bishops, 2^n (64, 256, 1024, 4096);
+// knights, OEIS A289203 (2, 2).
 INSTANTIATE_TEST_SUITE_P(Published, KnownCounts,
                          testing::Values(Known{1, 6, 4}, Known{1, 8, 92}, Known{1, 10, 724},
-                                         Known{2, 6, 3600}, Known{2, 8, 281571}, Known{3, 6, 720},
-                                         Known{3, 8, 40320}, Known{5, 6, 64}, Known{5, 8, 256},
-                                         Known{4, 6, 2}, Known{4, 8, 2}));
+                                         Known{1, 12, 14200}, Known{1, 14, 365596},
+                                         Known{5, 10, 1024}, Known{5, 12, 4096}, Known{2, 6, 3600},
+                                         Known{2, 8, 281571}, Known{3, 6, 720}, Known{3, 8, 40320},
+                                         Known{5, 6, 64}, Known{5, 8, 256}, Known{4, 6, 2},
+                                         Known{4, 8, 2}));
 
 TEST(Search, StopsWhenTheWriterFails) {
   M = 4;

@@ -1,0 +1,317 @@
+// Each walk against the exhaustive scan and against the other walks, and the counts that cut
+// their branches against brute force on small boards.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "reference_scan.h"
+#include "rules/rules.h"
+#include "search/bounds.h"
+#include "search/search.h"
+#include "test_support.h"
+
+namespace {
+
+struct Case {
+  int code;
+  WalkKind walk;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  const char* names[] = {"cells", "rows", "diagonals"};
+  *os << FindPiece(c.code)->name << " by " << names[static_cast<int>(c.walk)];
+}
+
+// Every kind with the cell walk, and each kind whose own walk is another one with that too.
+const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},    {3, WalkKind::Cells},
+                          {4, WalkKind::Cells}, {5, WalkKind::Cells},    {1, WalkKind::Rows},
+                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}};
+
+// The boards a walk hands over for side M and target N, each as its cells top-left first.
+std::vector<std::string> Boards(const Case& c) {
+  std::vector<std::string> boards;
+  SearchWith(c.walk, *FindPiece(c.code), [&boards] {
+    std::string cells;
+    for (const auto& line : ChessBoard) {
+      for (const std::int32_t cell : line) {
+        cells += static_cast<char>('0' + cell);
+      }
+    }
+    boards.push_back(cells);
+    return true;
+  });
+  return boards;
+}
+
+class EachWalk : public testing::TestWithParam<Case> {};
+
+// Byte for byte the file of the exhaustive scan, for every side up to 4 (odd ones too) and
+// every target the board can hold.
+TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
+  const Case& c = GetParam();
+  const PieceRow& row = *FindPiece(c.code);
+  for (const int side : {-2, 0, 1, 2, 3, 4}) {
+    M = side;
+    const std::vector<std::string> reference = ReferenceFiles(row);
+    const int cells = side > 0 ? side * side : 0;
+    for (N = -1; N <= cells; ++N) {
+      ScratchDir dir;
+      const std::string file = dir.file("MyFile");
+      ASSERT_TRUE(SearchWith(c.walk, row, [&file] { return print(file.c_str()) == 0; }));
+      const std::string expected = N < 0                  ? "<missing>"
+                                   : reference[N].empty() ? "<missing>"
+                                                          : reference[N];
+      EXPECT_EQ(ReadFile(file), expected) << "side " << side << " target " << N;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, EachWalk, testing::ValuesIn(EveryWalk));
+
+class FasterWalk : public testing::TestWithParam<Case> {};
+
+// Beyond the scan's reach, a kind's own walk hands over the boards of the cell walk.
+TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
+  const Case& c = GetParam();
+  const PieceRow& row = *FindPiece(c.code);
+  for (const int side : {5, 6, 7, 8}) {
+    M = side;
+    const int max = static_cast<int>(row.maximum(side));
+    for (N = side <= 6 ? 1 : max - 2; N <= max + 1; ++N) {
+      const std::vector<std::string> own = Boards(c);
+      EXPECT_EQ(own, Boards({c.code, WalkKind::Cells})) << "side " << side << " target " << N;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
+                         testing::Values(Case{1, WalkKind::Rows}, Case{3, WalkKind::Rows},
+                                         Case{5, WalkKind::Diagonals}));
+
+// A board of side 64 for every kind: with one piece, the first board has it on the last cell;
+// the first boards at a larger target are whole, valid and in increasing index.
+TEST(Walks, FirstBoardsOfTheLargestSide) {
+  M = 64;
+  for (int code = 1; code <= 5; ++code) {
+    const PieceRow& row = *FindPiece(code);
+    N = 1;
+    bool onLastCell = false;
+    Search(row, [&onLastCell] {
+      onLastCell = ChessBoard[63][63] == 1;
+      return false;
+    });
+    EXPECT_TRUE(onLastCell) << row.name;
+    // Queens at the maximum lie beyond what the walk finds at once; half of it does not.
+    // Horses at the maximum fill one colour: two boards.
+    N = code == 1 ? 32 : static_cast<int>(row.maximum(M));
+    const std::size_t expected = code == 4 ? 2 : 3;
+    std::vector<std::string> first;
+    Search(row, [&first, &row] {
+      std::string cells;
+      int pieces = 0;
+      for (const auto& line : ChessBoard) {
+        for (const std::int32_t cell : line) {
+          cells += static_cast<char>('0' + cell);
+          pieces += cell;
+        }
+      }
+      sum = 0;
+      EXPECT_EQ(pieces, N);
+      EXPECT_EQ(row.validator(), N);
+      first.push_back(cells);
+      return first.size() < 3;
+    });
+    EXPECT_EQ(first.size(), expected) << row.name;
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) &&
+                std::adjacent_find(first.begin(), first.end()) == first.end())
+        << row.name << " boards out of board-index order";
+  }
+  // Rooks in index order start on the rising diagonal, from the top-right cell.
+  N = 64;
+  bool risingDiagonal = false;
+  Search(*FindPiece(3), [&risingDiagonal] {
+    risingDiagonal = true;
+    for (int x = 0; x < 64; ++x) {
+      risingDiagonal = risingDiagonal && ChessBoard[x][63 - x] == 1;
+    }
+    return false;
+  });
+  EXPECT_TRUE(risingDiagonal);
+}
+
+// Pieces placed on the board, and the most that still fit beside them on the cells from
+// index from on, found by trying every set of those cells with the kind's attack test.
+int MostThatFit(const PieceRow& row, int from, int colour = -1) {
+  int most = 0;
+  const auto extend = [&](const auto& self, int cell, int placed) -> void {
+    most = std::max(most, placed);
+    for (int next = cell; next < M * M; ++next) {
+      const int x = next / M;
+      const int y = next % M;
+      if (ChessBoard[x][y] == 1 || (colour >= 0 && (x + y) % 2 != colour)) {
+        continue;
+      }
+      ChessBoard[x][y] = 1;
+      if (row.attackTest(x, y)) {
+        self(self, next + 1, placed + 1);
+      }
+      ChessBoard[x][y] = 0;
+    }
+  };
+  extend(extend, from, 0);
+  return most;
+}
+
+// Calls visit() with every set of pieces on the cells before index end (left in ChessBoard)
+// that leave each other alone.
+template <class Visit> void EveryPrefix(const PieceRow& row, int end, Visit visit) {
+  const auto extend = [&](const auto& self, int cell) -> void {
+    visit();
+    for (int next = cell; next < end; ++next) {
+      const int x = next / M;
+      const int y = next % M;
+      ChessBoard[x][y] = 1;
+      if (row.attackTest(x, y)) {
+        self(self, next + 1);
+      }
+      ChessBoard[x][y] = 0;
+    }
+  };
+  ClearBoard();
+  extend(extend, 0);
+}
+
+// For queens and rooks, at every row x and every placement on the rows above it: the rows
+// from x on are never judged unable to take a number of pieces that truly still fits. For
+// rooks, whose rows all keep the same free columns, they are judged able to take no more.
+TEST(Bounds, RowsMayHoldEverythingThatStillFits) {
+  for (const int code : {1, 3}) {
+    const PieceRow& row = *FindPiece(code);
+    const bool oneAColumn = true;
+    for (M = 1; M <= 6; ++M) {
+      const std::uint64_t full = (std::uint64_t{1} << M) - 1;
+      for (int x = 0; x <= M; ++x) {
+        EveryPrefix(row, x * M, [&] {
+          Lines lines{0, 0, 0};
+          for (int px = 0; px < x; ++px) {
+            for (int py = 0; py < M; ++py) {
+              if (ChessBoard[px][py] == 1) {
+                const int down = x - px;
+                lines.column |= std::uint64_t{1} << py;
+                if (code == 1) {
+                  lines.falling |= py + down < 64 ? std::uint64_t{1} << (py + down) : 0;
+                  lines.rising |= py - down >= 0 ? std::uint64_t{1} << (py - down) : 0;
+                }
+              }
+            }
+          }
+          const int most = MostThatFit(row, x * M);
+          for (int need = 1; need <= most; ++need) {
+            EXPECT_TRUE(RowsMayHold(lines, full, M - x, need, oneAColumn))
+                << row.name << " side " << M << " row " << x << " need " << need;
+          }
+          if (code == 3) {
+            EXPECT_FALSE(RowsMayHold(lines, full, M - x, most + 1, oneAColumn))
+                << "side " << M << " row " << x;
+          }
+        });
+      }
+    }
+  }
+}
+
+DiagonalsHeld HeldBy(int side) {
+  DiagonalsHeld held{};
+  for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < side; ++y) {
+      if (ChessBoard[x][y] == 1) {
+        held.falling[(x + y) % 2] |= std::uint64_t{1} << ((x - y + side - 1) / 2);
+        held.rising[(x + y) % 2] |= std::uint64_t{1} << ((x + y) / 2);
+      }
+    }
+  }
+  return held;
+}
+
+// Checks that the matching is one of free cells from index from on, one a diagonal.
+void ExpectMatchingOfFreeCells(int from, const DiagonalsHeld& held, int colour,
+                               const std::uint8_t* risingOf, int size) {
+  std::uint64_t risingUsed = 0;
+  int pairs = 0;
+  for (int f = 0; f < 64; ++f) {
+    if (risingOf[f] == Unmatched) {
+      continue;
+    }
+    ++pairs;
+    // Falling index f and rising index r of one colour meet at one cell, if any.
+    const int d = 2 * f - (M - 1) + (((M - 1) & 1) != colour ? 1 : 0);
+    const int s = 2 * risingOf[f] + colour;
+    const int x = (s + d) / 2;
+    const int y = (s - d) / 2;
+    ASSERT_TRUE(x >= 0 && x < M && y >= 0 && y < M && (x + y) % 2 == colour);
+    EXPECT_GE(x * M + y, from);
+    EXPECT_EQ(held.falling[colour] >> f & 1U, 0U);
+    EXPECT_EQ(held.rising[colour] >> risingOf[f] & 1U, 0U);
+    EXPECT_EQ(risingUsed >> risingOf[f] & 1U, 0U) << "a rising diagonal matched twice";
+    risingUsed |= std::uint64_t{1} << risingOf[f];
+  }
+  EXPECT_EQ(pairs, size);
+}
+
+// For elephants, on every board up to 5 x 5, at every cell and for every placement on the
+// cells before it: the matching is exactly the most pieces that still fit on each colour.
+TEST(Bounds, DiagonalMatchingIsWhatStillFits) {
+  const PieceRow& row = *FindPiece(5);
+  for (M = 1; M <= 5; ++M) {
+    for (int from = 0; from <= M * M; ++from) {
+      EveryPrefix(row, from, [&] {
+        const DiagonalsHeld held = HeldBy(M);
+        for (int colour = 0; colour < 2; ++colour) {
+          std::uint8_t risingOf[64];
+          const int size = DiagonalMatching(M, from, held, colour, risingOf);
+          ASSERT_EQ(size, MostThatFit(row, from, colour))
+              << "side " << M << " from " << from << " colour " << colour;
+          ExpectMatchingOfFreeCells(from, held, colour, risingOf, size);
+        }
+      });
+    }
+  }
+}
+
+// Larger boards, seeded random placements ahead of random cells; and every empty board up to
+// 64 x 64, where one colour takes one elephant fewer than the side.
+TEST(Bounds, DiagonalMatchingOnLargerBoards) {
+  const PieceRow& row = *FindPiece(5);
+  std::mt19937 random(7);
+  for (M = 6; M <= 7; ++M) {
+    for (int trial = 0; trial < 40; ++trial) {
+      ClearBoard();
+      const int from = static_cast<int>(random() % (M * M + 1));
+      for (int cell = 0; cell < from; ++cell) {
+        ChessBoard[cell / M][cell % M] = random() % 4 == 0 ? 1 : 0;
+        if (ChessBoard[cell / M][cell % M] == 1 && !row.attackTest(cell / M, cell % M)) {
+          ChessBoard[cell / M][cell % M] = 0;
+        }
+      }
+      const DiagonalsHeld held = HeldBy(M);
+      for (int colour = 0; colour < 2; ++colour) {
+        EXPECT_EQ(DiagonalBound(M, from, held, colour), MostThatFit(row, from, colour))
+            << "side " << M << " from " << from;
+      }
+    }
+  }
+  for (int side = 1; side <= 64; ++side) {
+    M = side;
+    const DiagonalsHeld none{};
+    const int expected = side == 1 ? 1 : 2 * side - 2;
+    EXPECT_EQ(DiagonalBound(side, 0, none, 0) + DiagonalBound(side, 0, none, 1), expected)
+        << "side " << side;
+  }
+}
+
+} // namespace
