@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include "board/board.h"
 #include "search/bounds.h"
@@ -43,30 +44,42 @@ public:
     }
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
-    const std::array<std::uint8_t, 64> matching = risingOf_[colour];
+    const int other = bound_[colour ^ 1];
     const int bound = bound_[colour];
-    const bool matched = matching[falling] == (x + y) / 2;
-    if (matched) {
-      Rematch(colour, cell + 1);
-    }
-    bool goOn = From(cell + 1, placed);
-    if (goOn) {
-      Toggle(x, y);
-      if (matched) {
-        // The rest of a maximum matching that holds this cell is maximum for what is left.
-        risingOf_[colour] = matching;
-        risingOf_[colour][falling] = Unmatched;
-        bound_[colour] = bound - 1;
-      } else {
-        Rematch(colour, cell + 1);
+    const bool matched = risingOf_[colour][falling] == (x + y) / 2;
+    // Empty: a cell outside the matching leaves it maximum.
+    if (!matched) {
+      if (!From(cell + 1, placed)) {
+        return false;
       }
-      ChessBoard[x][y] = 1;
-      goOn = From(cell + 1, placed + 1);
-      ChessBoard[x][y] = 0;
-      Toggle(x, y);
+    } else if (placed + other + CachedBound(colour, cell + 1) >= N) {
+      const std::array<std::uint8_t, 64> saved = risingOf_[colour];
+      Rematch(colour, cell + 1);
+      const bool goOn = From(cell + 1, placed);
+      risingOf_[colour] = saved;
+      bound_[colour] = bound;
+      if (!goOn) {
+        return false;
+      }
     }
-    risingOf_[colour] = matching;
-    bound_[colour] = bound;
+    // A piece: the rest of a maximum matching that holds this cell is maximum for what is
+    // left; any other cell needs a matching of its own, when the count says it may pay.
+    Toggle(x, y);
+    bool goOn = true;
+    if (matched) {
+      risingOf_[colour][falling] = Unmatched;
+      bound_[colour] = bound - 1;
+      goOn = Place(x, y, cell, placed);
+      risingOf_[colour][falling] = static_cast<std::uint8_t>((x + y) / 2);
+      bound_[colour] = bound;
+    } else if (placed + 1 + other + CachedBound(colour, cell + 1) >= N) {
+      const std::array<std::uint8_t, 64> saved = risingOf_[colour];
+      Rematch(colour, cell + 1);
+      goOn = Place(x, y, cell, placed);
+      risingOf_[colour] = saved;
+      bound_[colour] = bound;
+    }
+    Toggle(x, y);
     return goOn;
   }
 
@@ -86,6 +99,29 @@ private:
     held_.rising[colour] ^= std::uint64_t{1} << ((x + y) / 2);
   }
 
+  bool Place(int x, int y, int cell, int placed) {
+    ChessBoard[x][y] = 1;
+    const bool goOn = From(cell + 1, placed + 1);
+    ChessBoard[x][y] = 0;
+    return goOn;
+  }
+
+  // The size of the colour's maximum matching from cell from on, remembered by the diagonals
+  // held: the walk comes back to the same cells with the same diagonals held on one colour
+  // whenever only the other colour changed.
+  int CachedBound(int colour, int from) {
+    const std::uint64_t falling = held_.falling[colour];
+    const std::uint64_t rising = held_.rising[colour];
+    std::uint64_t key = (falling * 0x9E3779B97F4A7C15ULL) ^ (rising * 0xC2B2AE3D27D4EB4FULL) ^
+                        static_cast<std::uint64_t>(from * 2 + colour);
+    key ^= key >> 29;
+    Known& known = known_[key & (known_.size() - 1)];
+    if (known.from != from * 2 + colour || known.falling != falling || known.rising != rising) {
+      known = {falling, rising, from * 2 + colour, DiagonalBound(side_, from, held_, colour)};
+    }
+    return known.bound;
+  }
+
   void Rematch(int colour, int from) {
     bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour].data());
   }
@@ -97,6 +133,14 @@ private:
   DiagonalsHeld held_{};
   std::array<std::array<std::uint8_t, 64>, 2> risingOf_{}; // each colour's matching
   int bound_[2] = {0, 0};                                  // and its size
+  struct Known {
+    std::uint64_t falling;
+    std::uint64_t rising;
+    int from; // 2 * cell + colour, -1 for none
+    int bound;
+  };
+  std::vector<Known> known_ =
+      std::vector<Known>(std::size_t{1} << (M <= 16 ? 12 : 16), Known{0, 0, -1, 0});
 };
 
 } // namespace
