@@ -6,29 +6,7 @@ namespace {
 
 int HighestBit(std::uint64_t mask) { return 63 - __builtin_clzll(mask); }
 
-int PopCount(std::uint64_t mask) { return __builtin_popcountll(mask); }
-
 } // namespace
-
-bool RowsMayHold(const Lines& lines, std::uint64_t full, int rows, int need, bool oneAColumn) {
-  if (need <= 0) {
-    return true;
-  }
-  // Rows that may stay empty; one more without a free cell and the rows cannot take need.
-  int spare = rows - need;
-  std::uint64_t columns = 0;
-  const std::uint64_t open = full & ~lines.column;
-  std::uint64_t falling = lines.falling;
-  std::uint64_t rising = lines.rising;
-  for (int t = 0; t < rows; ++t, falling <<= 1, rising >>= 1) {
-    const std::uint64_t cells = open & ~(falling | rising);
-    if (cells == 0 && --spare < 0) {
-      return false;
-    }
-    columns |= cells;
-  }
-  return spare >= 0 && (!oneAColumn || PopCount(columns) >= need);
-}
 
 int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
                      std::uint8_t* risingOf) {

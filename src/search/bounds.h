@@ -16,7 +16,27 @@ struct Lines {
 // that lines crosses, whose cells are full (a side of 1 to 64). False only when fewer rows,
 // or, for a kind that holds one piece a column at most (oneAColumn), fewer columns, keep a
 // cell that no line crosses than need.
-bool RowsMayHold(const Lines& lines, std::uint64_t full, int rows, int need, bool oneAColumn);
+inline bool RowsMayHold(const Lines& lines, std::uint64_t full, int rows, int need,
+                        bool oneAColumn) {
+  if (need <= 0) {
+    return true;
+  }
+  // Rows that may stay empty; one more without a free cell and the rows cannot take need.
+  int spare = rows - need;
+  std::uint64_t columns = 0;
+  const std::uint64_t open = full & ~lines.column;
+  std::uint64_t falling = lines.falling;
+  std::uint64_t rising = lines.rising;
+  for (int t = 0; t < rows; ++t, falling <<= 1, rising >>= 1) {
+    const std::uint64_t cells = open & ~(falling | rising);
+    if (cells == 0 && --spare < 0) {
+      return false;
+    }
+    columns |= cells;
+  }
+  // Every open column still reachable settles it without counting them.
+  return spare >= 0 && (!oneAColumn || columns == open || __builtin_popcountll(columns) >= need);
+}
 
 // The diagonals that placed pieces hold, per colour (x + y) % 2: the falling diagonal of
 // (x, y) is bit (x - y + side - 1) / 2 of falling, the rising one bit (x + y) / 2 of rising.
