@@ -1,13 +1,21 @@
-// The search alone: boards counted, nothing written.
+// The search alone: boards counted, nothing written; queens beside a plain enumerator.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "board/board.h"
+#include "plain_queens.h"
+#include "rules/rules.h"
 #include "search/search.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Arguments: piece code and board side; the target is the kind's maximum.
 void SearchAtMaximum(benchmark::State& state) {
@@ -47,6 +55,213 @@ BENCHMARK(SearchAtMaximum)
     ->ArgNames({"kind", "M"})
     ->ArgsProduct({{1, 2, 3, 4, 5}, {4, 6}})
     ->Unit(benchmark::kMicrosecond);
+
+// Elephants where a loose bound stalls: 65,536 and 1,048,576 boards.
+BENCHMARK(SearchAtMaximum)
+    ->ArgNames({"kind", "M"})
+    ->Args({5, 16})
+    ->Args({5, 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// What the plain enumerator found on a side, for the search's case that runs after it.
+struct PlainRecord {
+  std::uint64_t boards;
+  double seconds; // per run
+  std::vector<int> columns;
+};
+
+std::map<int, PlainRecord>& AllBoardsSeen() {
+  static std::map<int, PlainRecord> seen;
+  return seen;
+}
+
+std::map<int, PlainRecord>& FirstBoardSeen() {
+  static std::map<int, PlainRecord> seen;
+  return seen;
+}
+
+double SecondsSince(Clock::time_point start, benchmark::IterationCount runs) {
+  return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(runs);
+}
+
+PlainRecord PlainAllBoards(int side) {
+  const auto start = Clock::now();
+  const PlainResult result = CountPlainQueens(side);
+  return {result.boards, SecondsSince(start, 1), {}};
+}
+
+PlainRecord PlainFirstBoard(int side) {
+  const auto start = Clock::now();
+  PlainRecord record{0, 0, {}};
+  record.boards = FirstPlainQueens(side, true, record.columns).boards;
+  record.seconds = SecondsSince(start, 1);
+  return record;
+}
+
+// The column of each row's piece on ChessBoard, -1 for an empty row.
+std::vector<int> BoardColumns() {
+  std::vector<int> columns(static_cast<std::size_t>(M), -1);
+  for (int x = 0; x < M; ++x) {
+    for (int y = 0; y < M; ++y) {
+      if (ChessBoard[x][y] == 1) {
+        columns[x] = y;
+      }
+    }
+  }
+  return columns;
+}
+
+// Argument: side. Every board with side queens, found by the plain enumerator.
+void PlainQueensAll(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  PlainResult result{0, 0};
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    result = CountPlainQueens(side);
+    benchmark::DoNotOptimize(result);
+  }
+  AllBoardsSeen()[side] = {result.boards, SecondsSince(start, state.iterations()), {}};
+  state.counters["boards"] = static_cast<double>(result.boards);
+  state.counters["nodes"] = static_cast<double>(result.nodes);
+  state.counters["boards_per_second"] = benchmark::Counter(
+      static_cast<double>(result.boards), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Argument: side. The same boards through the search; x_plain is its time over the plain
+// enumerator's, and the two counts must agree.
+void SearchQueensAll(benchmark::State& state) {
+  M = static_cast<std::int32_t>(state.range(0));
+  N = M;
+  const PieceRow& row = *FindPiece(1);
+  std::uint64_t boards = 0;
+  std::uint64_t visited = 0;
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    boards = 0;
+    visited = 0;
+    Search(
+        row, [&boards] { return ++boards > 0; }, &visited);
+    benchmark::DoNotOptimize(boards);
+  }
+  const double seconds = SecondsSince(start, state.iterations());
+  auto seen = AllBoardsSeen().find(M);
+  if (seen == AllBoardsSeen().end()) {
+    seen = AllBoardsSeen().emplace(M, PlainAllBoards(M)).first;
+  }
+  if (seen->second.boards != boards) {
+    state.SkipWithError(("the plain enumerator finds " + std::to_string(seen->second.boards) +
+                         " boards, the search " + std::to_string(boards))
+                            .c_str());
+  }
+  state.counters["boards"] = static_cast<double>(boards);
+  state.counters["cells_visited"] = static_cast<double>(visited);
+  state.counters["boards_per_second"] = benchmark::Counter(
+      static_cast<double>(boards), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["x_plain"] = seconds / seen->second.seconds;
+}
+
+// Arguments: side and look-ahead (0 or 1). The first board with side queens in board-index
+// order, found by the plain enumerator; with look-ahead a branch ends as soon as a later row
+// or an unused column has no free cell.
+void PlainQueensFirst(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const bool lookAhead = state.range(1) != 0;
+  PlainResult result{0, 0};
+  std::vector<int> columns;
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    result = FirstPlainQueens(side, lookAhead, columns);
+    benchmark::DoNotOptimize(result);
+  }
+  const double seconds = SecondsSince(start, state.iterations());
+  const auto seen = FirstBoardSeen().find(side);
+  if (seen != FirstBoardSeen().end() && seen->second.columns != columns) {
+    state.SkipWithError("the first board differs with and without look-ahead");
+  } else if (lookAhead || seen == FirstBoardSeen().end()) {
+    FirstBoardSeen()[side] = {result.boards, seconds, columns};
+  }
+  state.counters["boards"] = static_cast<double>(result.boards);
+  state.counters["nodes"] = static_cast<double>(result.nodes);
+}
+
+// Arguments: side and target. The search's first queens board in board-index order, stopped
+// there; it must hold target queens that leave each other alone, and with a full target be the
+// plain enumerator's first board (x_plain: its time over the enumerator's with look-ahead).
+void SearchQueensFirst(benchmark::State& state) {
+  M = static_cast<std::int32_t>(state.range(0));
+  N = static_cast<std::int32_t>(state.range(1));
+  const PieceRow& row = *FindPiece(1);
+  std::uint64_t boards = 0;
+  std::uint64_t visited = 0;
+  std::vector<int> columns;
+  int pieces = 0;
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    boards = 0;
+    visited = 0;
+    Search(
+        row,
+        [&] {
+          ++boards;
+          columns = BoardColumns();
+          sum = 0;
+          pieces = Queen();
+          return false;
+        },
+        &visited);
+    benchmark::DoNotOptimize(boards);
+  }
+  const double seconds = SecondsSince(start, state.iterations());
+  state.counters["boards"] = static_cast<double>(boards);
+  state.counters["cells_visited"] = static_cast<double>(visited);
+  if (boards != 1 || pieces != N) {
+    state.SkipWithError(
+        ("the first board holds " + std::to_string(pieces) + " queens that leave each other alone")
+            .c_str());
+    return;
+  }
+  if (N == M) {
+    auto seen = FirstBoardSeen().find(M);
+    if (seen == FirstBoardSeen().end()) {
+      seen = FirstBoardSeen().emplace(M, PlainFirstBoard(M)).first;
+    }
+    if (seen->second.columns != columns) {
+      state.SkipWithError("the first board is not the plain enumerator's");
+    }
+    state.counters["x_plain"] = seconds / seen->second.seconds;
+  }
+}
+
+// Every board: the plain enumerator first, then the search on the same side.
+BENCHMARK(PlainQueensAll)->ArgName("M")->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchQueensAll)->ArgName("M")->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainQueensAll)->ArgName("M")->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(SearchQueensAll)->ArgName("M")->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The first board alone.
+BENCHMARK(PlainQueensFirst)
+    ->ArgNames({"M", "look_ahead"})
+    ->Args({32, 1})
+    ->Args({32, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchQueensFirst)
+    ->ArgNames({"M", "N"})
+    ->Args({32, 32})
+    ->Args({32, 31})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainQueensFirst)
+    ->ArgNames({"M", "look_ahead"})
+    ->Args({34, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchQueensFirst)
+    ->ArgNames({"M", "N"})
+    ->Args({34, 34})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

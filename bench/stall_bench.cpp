@@ -33,17 +33,24 @@ struct Outcome {
   bool stopped;
 };
 
+// One case: piece code, board side and target.
+struct Case {
+  int code;
+  int side;
+  int target;
+};
+
 // Runs the search for one case in a child in the working directory, writing "MyFile",
 // and stops it after seconds.
-Outcome RunCase(const PieceRow& row, int side, int target, double seconds) {
+Outcome RunCase(const PieceRow& row, const Case& one, double seconds) {
   auto* shared = static_cast<Shared*>(
       ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   *shared = {-1, 0, -1};
   const auto start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    M = side;
-    N = target;
+    M = one.side;
+    N = one.target;
     ResetSolutionFile(SolutionFileName);
     Search(row, [shared, start] {
       if (print(SolutionFileName) != 0) {
@@ -84,9 +91,10 @@ double WriterSeconds(const std::string& writer, int side) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Report(const std::string& writer, int code, int side, int target, double seconds) {
-  const PieceRow& row = *FindPiece(code);
-  const Outcome outcome = RunCase(row, side, target, seconds);
+void Report(const std::string& writer, const Case& one, double seconds) {
+  const PieceRow& row = *FindPiece(one.code);
+  const Outcome outcome = RunCase(row, one, seconds);
+  const int side = one.side;
   // Only whole blocks count: the child may have been stopped inside a write.
   const std::size_t blockSize = static_cast<std::size_t>(side) * (2 * side + 1) + 2;
   std::error_code error;
@@ -100,7 +108,7 @@ void Report(const std::string& writer, int code, int side, int target, double se
   } else {
     std::snprintf(first, sizeof first, "%s", outcome.stopped ? "none" : "no boards");
   }
-  std::printf("%-8s %2d %5d %10s %10ld %4s %8.3f %8.3f %6.2f\n", row.name, side, target, first,
+  std::printf("%-8s %2d %5d %10s %10ld %4s %8.3f %8.3f %6.2f\n", row.name, side, one.target, first,
               whole, outcome.stopped ? "no" : "yes", spent, writer_s,
               writer_s > 0 && whole > 0 ? spent / writer_s : 0.0);
   std::fflush(stdout);
@@ -122,7 +130,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %2s %5s %10s %10s %4s %8s %8s %6s\n", "kind", "M", "N", "first_s", "blocks",
               "done", "search_s", "writer_s", "ratio");
   if (argc > 5) {
-    Report(writer, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), seconds);
+    Report(writer, {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])}, seconds);
   } else {
     for (int code = 1; code <= 5; ++code) {
       for (int side = 2; side <= 64; side += 2) {
@@ -130,7 +138,7 @@ int main(int argc, char** argv) {
         int last = -1;
         for (const int target : {max, max - 1, max / 2, 1}) {
           if (target >= 1 && target != last) {
-            Report(writer, code, side, target, seconds);
+            Report(writer, {code, side, target}, seconds);
           }
           last = target;
         }
