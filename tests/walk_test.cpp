@@ -13,6 +13,7 @@
 #include "rules/rules.h"
 #include "search/bounds.h"
 #include "search/search.h"
+#include "search/walks.h"
 #include "test_support.h"
 
 namespace {
@@ -23,14 +24,14 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  const char* names[] = {"cells", "rows", "diagonals"};
+  const char* names[] = {"cells", "rows", "diagonals", "matching"};
   *os << FindPiece(c.code)->name << " by " << names[static_cast<int>(c.walk)];
 }
 
 // Every kind with the cell walk, and each kind whose own walk is another one with that too.
-const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},    {3, WalkKind::Cells},
-                          {4, WalkKind::Cells}, {5, WalkKind::Cells},    {1, WalkKind::Rows},
-                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}};
+const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
+                          {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
+                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
 
 // The boards a walk hands over for side M and target N, each as its cells top-left first.
 std::vector<std::string> Boards(const Case& c) {
@@ -91,7 +92,8 @@ TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
                          testing::Values(Case{1, WalkKind::Rows}, Case{3, WalkKind::Rows},
-                                         Case{5, WalkKind::Diagonals}));
+                                         Case{5, WalkKind::Diagonals},
+                                         Case{4, WalkKind::Matching}));
 
 // A board of side 64 for every kind: with one piece, the first board has it on the last cell;
 // the first boards at a larger target are whole, valid and in increasing index.
@@ -312,6 +314,28 @@ TEST(Bounds, DiagonalMatchingOnLargerBoards) {
     EXPECT_EQ(DiagonalBound(side, 0, none, 0) + DiagonalBound(side, 0, none, 1), expected)
         << "side " << side;
   }
+}
+
+// For horses, at every step the matching walk takes on boards up to 5 x 5 with every target:
+// its count is never below the most pieces that truly still fit on the cells from there on.
+TEST(Bounds, MatchingWalkNeverCountsShort) {
+  const PieceRow& row = *FindPiece(4);
+  int steps = 0;
+  for (M = 1; M <= 5; ++M) {
+    for (N = 1; N <= M * M; ++N) {
+      ClearBoard();
+      const StepProbe probe = [&row, &steps](int cell, int placed, int bound) {
+        ++steps;
+        const int most = MostThatFit(row, cell);
+        EXPECT_GE(bound, most) << "side " << M << " target " << N << " cell " << cell << " placed "
+                               << placed;
+      };
+      std::uint64_t visited = 0;
+      MatchingWalk(
+          row, [] { return true; }, visited, &probe);
+    }
+  }
+  EXPECT_GT(steps, 1000) << "the walk was not probed";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "rules/rules.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -77,8 +78,31 @@ int PairInTallBlock(int size, int x, int y) {
   return y == left ? x * size + y : (top + (x - top + 2) % 4) * size + left;
 }
 
+// On a side of 4k + 2 the blocks leave a 2 x 2 corner whose cells no jump joins; the 6 x 6
+// corner around it is paired on its own instead. The partner of each of its cells, x * 6 + y:
+constexpr int CornerPartner[36] = {13, 14, 6,  7,  17, 9,  2,  3,  12, 5,  23, 22,
+                                   8,  0,  1,  28, 20, 4,  31, 30, 16, 25, 11, 10,
+                                   32, 21, 34, 35, 15, 33, 19, 18, 24, 29, 26, 27};
+
+bool InCorner(int size, int x, int y) {
+  return size % 4 == 2 && size >= 6 && x >= size - 6 && y >= size - 6;
+}
+
+// The corner's pairs, or their mirror image across the falling diagonal.
+int PairInCorner(int size, int x, int y, bool mirrored) {
+  const int base = size - 6;
+  const int local = mirrored ? (y - base) * 6 + (x - base) : (x - base) * 6 + (y - base);
+  const int first = std::min(local, CornerPartner[local]);
+  const int row = base + (mirrored ? first % 6 : first / 6);
+  const int column = base + (mirrored ? first / 6 : first % 6);
+  return row * size + column;
+}
+
 // Wide blocks first, tall ones in the columns they leave.
 int HorsePairAcross(int size, int x, int y) {
+  if (InCorner(size, x, y)) {
+    return PairInCorner(size, x, y, false);
+  }
   const int wide = size / 4 * 4;
   if (y < wide && x < size / 2 * 2) {
     return PairInWideBlock(size, x, y);
@@ -91,6 +115,9 @@ int HorsePairAcross(int size, int x, int y) {
 
 // Tall blocks first, wide ones in the rows they leave.
 int HorsePairDown(int size, int x, int y) {
+  if (InCorner(size, x, y)) {
+    return PairInCorner(size, x, y, true);
+  }
   const int tall = size / 4 * 4;
   if (x < tall && y < size / 2 * 2) {
     return PairInTallBlock(size, x, y);
@@ -107,7 +134,7 @@ constexpr PieceRow Table[] = {
     {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells},
     {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorsePairAcross, HorsePairDown, 1, false,
-     WalkKind::Cells},
+     WalkKind::Matching},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
      true, WalkKind::Diagonals},
 };

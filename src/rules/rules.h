@@ -56,8 +56,10 @@ template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, 
 // How the search walks the board for a kind. Cells: one cell after the other, for any attack
 // set. Rows: a whole row at a time, for kinds that attack along their row (so a row holds one
 // piece at most). Diagonals: one cell after the other with an exact count of what still fits,
-// for kinds that attack along the two diagonals alone.
-enum class WalkKind { Cells, Rows, Diagonals };
+// for kinds that attack along the two diagonals alone. Matching: one cell after the other
+// with a count from a matching of the attack graph, for kinds whose every attack joins cells
+// of two colours.
+enum class WalkKind { Cells, Rows, Diagonals, Matching };
 
 // One row of the piece table.
 struct PieceRow {

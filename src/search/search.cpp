@@ -26,6 +26,9 @@ bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>&
     case WalkKind::Diagonals:
       finished = DiagonalWalk(row, emit, steps);
       break;
+    case WalkKind::Matching:
+      finished = MatchingWalk(row, emit, steps);
+      break;
     }
   }
   if (visited != nullptr) {

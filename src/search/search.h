@@ -14,6 +14,7 @@ bool Search(const PieceRow& row, const std::function<bool()>& emit,
             std::uint64_t* visited = nullptr);
 
 // Search with a walk of the caller's choice instead of the kind's own; the walk must suit the
-// kind (Rows: it attacks along its row; Diagonals: along the diagonals alone).
+// kind (Rows: it attacks along its row; Diagonals: along the diagonals alone; Matching: every
+// attack joins cells of two colours).
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited = nullptr);

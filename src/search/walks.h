@@ -20,3 +20,11 @@ bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
 // Cell by cell for kinds that attack along both diagonals and nothing else, never entering a
 // branch without a board: an exact count of the pieces that still fit cuts every other one.
 bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+
+// Cell by cell for kinds whose every attack joins cells of two colours: the cells ahead less a
+// matching of their attack graph, kept close to maximum, bounds what still fits.
+// probe, when given, sees each step: the cell the walk stands on, the pieces placed (on
+// ChessBoard) and the count of what still fits on the cells from there on.
+using StepProbe = std::function<void(int cell, int placed, int bound)>;
+bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
+                  const StepProbe* probe = nullptr);
