@@ -146,26 +146,33 @@ TEST(Walks, FirstBoardsOfTheLargestSide) {
   EXPECT_TRUE(risingDiagonal);
 }
 
+// Which cells count: all of them, or those of one colour, (x + y) % 2.
+enum class Colour : int { Any = -1, Even = 0, Odd = 1 };
+
 // Pieces placed on the board, and the most that still fit beside them on the cells from
 // index from on, found by trying every set of those cells with the kind's attack test.
-int MostThatFit(const PieceRow& row, int from, int colour = -1) {
+int MostThatFit(const PieceRow& row, int from, Colour colour = Colour::Any) {
   int most = 0;
-  const auto extend = [&](const auto& self, int cell, int placed) -> void {
+  int placed = 0;
+  const auto extend = [&](const auto& self, int cell) -> void {
     most = std::max(most, placed);
     for (int next = cell; next < M * M; ++next) {
       const int x = next / M;
       const int y = next % M;
-      if (ChessBoard[x][y] == 1 || (colour >= 0 && (x + y) % 2 != colour)) {
+      if (ChessBoard[x][y] == 1 ||
+          (colour != Colour::Any && (x + y) % 2 != static_cast<int>(colour))) {
         continue;
       }
       ChessBoard[x][y] = 1;
       if (row.attackTest(x, y)) {
-        self(self, next + 1, placed + 1);
+        ++placed;
+        self(self, next + 1);
+        --placed;
       }
       ChessBoard[x][y] = 0;
     }
   };
-  extend(extend, from, 0);
+  extend(extend, from);
   return most;
 }
 
@@ -214,11 +221,11 @@ TEST(Bounds, RowsMayHoldEverythingThatStillFits) {
           }
           const int most = MostThatFit(row, x * M);
           for (int need = 1; need <= most; ++need) {
-            EXPECT_TRUE(RowsMayHold(lines, full, M - x, need, oneAColumn))
+            EXPECT_TRUE(RowsMayHold(lines, {full, M - x}, need, oneAColumn))
                 << row.name << " side " << M << " row " << x << " need " << need;
           }
           if (code == 3) {
-            EXPECT_FALSE(RowsMayHold(lines, full, M - x, most + 1, oneAColumn))
+            EXPECT_FALSE(RowsMayHold(lines, {full, M - x}, most + 1, oneAColumn))
                 << "side " << M << " row " << x;
           }
         });
@@ -242,7 +249,7 @@ DiagonalsHeld HeldBy(int side) {
 
 // Checks that the matching is one of free cells from index from on, one a diagonal.
 void ExpectMatchingOfFreeCells(int from, const DiagonalsHeld& held, int colour,
-                               const std::uint8_t* risingOf, int size) {
+                               const Matching& risingOf, int size) {
   std::uint64_t risingUsed = 0;
   int pairs = 0;
   for (int f = 0; f < 64; ++f) {
@@ -274,9 +281,9 @@ TEST(Bounds, DiagonalMatchingIsWhatStillFits) {
       EveryPrefix(row, from, [&] {
         const DiagonalsHeld held = HeldBy(M);
         for (int colour = 0; colour < 2; ++colour) {
-          std::uint8_t risingOf[64];
+          Matching risingOf;
           const int size = DiagonalMatching(M, from, held, colour, risingOf);
-          ASSERT_EQ(size, MostThatFit(row, from, colour))
+          ASSERT_EQ(size, MostThatFit(row, from, static_cast<Colour>(colour)))
               << "side " << M << " from " << from << " colour " << colour;
           ExpectMatchingOfFreeCells(from, held, colour, risingOf, size);
         }
@@ -302,7 +309,8 @@ TEST(Bounds, DiagonalMatchingOnLargerBoards) {
       }
       const DiagonalsHeld held = HeldBy(M);
       for (int colour = 0; colour < 2; ++colour) {
-        EXPECT_EQ(DiagonalBound(M, from, held, colour), MostThatFit(row, from, colour))
+        EXPECT_EQ(DiagonalBound(M, from, held, colour),
+                  MostThatFit(row, from, static_cast<Colour>(colour)))
             << "side " << M << " from " << from;
       }
     }
@@ -324,11 +332,11 @@ TEST(Bounds, MatchingWalkNeverCountsShort) {
   for (M = 1; M <= 5; ++M) {
     for (N = 1; N <= M * M; ++N) {
       ClearBoard();
-      const StepProbe probe = [&row, &steps](int cell, int placed, int bound) {
+      const StepProbe probe = [&row, &steps](const WalkStep& step) {
         ++steps;
-        const int most = MostThatFit(row, cell);
-        EXPECT_GE(bound, most) << "side " << M << " target " << N << " cell " << cell << " placed "
-                               << placed;
+        const int most = MostThatFit(row, step.cell);
+        EXPECT_GE(step.bound, most) << "side " << M << " target " << N << " cell " << step.cell
+                                    << " placed " << step.placed;
       };
       std::uint64_t visited = 0;
       MatchingWalk(

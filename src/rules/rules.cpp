@@ -84,17 +84,21 @@ constexpr int CornerPartner[36] = {13, 14, 6,  7,  17, 9,  2,  3,  12, 5,  23, 2
                                    8,  0,  1,  28, 20, 4,  31, 30, 16, 25, 11, 10,
                                    32, 21, 34, 35, 15, 33, 19, 18, 24, 29, 26, 27};
 
+constexpr int CornerSide = 6;
+
 bool InCorner(int size, int x, int y) {
-  return size % 4 == 2 && size >= 6 && x >= size - 6 && y >= size - 6;
+  const int base = size - CornerSide;
+  return size % 4 == 2 && base >= 0 && x >= base && y >= base;
 }
 
 // The corner's pairs, or their mirror image across the falling diagonal.
 int PairInCorner(int size, int x, int y, bool mirrored) {
-  const int base = size - 6;
-  const int local = mirrored ? (y - base) * 6 + (x - base) : (x - base) * 6 + (y - base);
-  const int first = std::min(local, CornerPartner[local]);
-  const int row = base + (mirrored ? first % 6 : first / 6);
-  const int column = base + (mirrored ? first / 6 : first % 6);
+  const int base = size - CornerSide;
+  const int across = mirrored ? y - base : x - base;
+  const int down = mirrored ? x - base : y - base;
+  const int first = std::min(across * CornerSide + down, CornerPartner[across * CornerSide + down]);
+  const int row = base + (mirrored ? first % CornerSide : first / CornerSide);
+  const int column = base + (mirrored ? first / CornerSide : first % CornerSide);
   return row * size + column;
 }
 

@@ -59,7 +59,7 @@ template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, 
 // for kinds that attack along the two diagonals alone. Matching: one cell after the other
 // with a count from a matching of the attack graph, for kinds whose every attack joins cells
 // of two colours.
-enum class WalkKind { Cells, Rows, Diagonals, Matching };
+enum class WalkKind : std::uint8_t { Cells, Rows, Diagonals, Matching };
 
 // One row of the piece table.
 struct PieceRow {

@@ -1,58 +1,57 @@
 #include "search/bounds.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-int HighestBit(std::uint64_t mask) { return 63 - __builtin_clzll(mask); }
+int HighestBit(std::uint64_t mask) { return MaskBits - 1 - __builtin_clzll(mask); }
 
 } // namespace
 
 int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
-                     std::uint8_t* risingOf) {
-  // On one colour, the cells ahead on a falling diagonal x - y = d are a run at its lower end,
+                     Matching& risingOf) {
+  // On one colour, the cells ahead on a falling diagonal x - y = offset are a run at its lower end,
   // and their rising diagonals a run of consecutive ones, low to high. Runs taken from the
   // highest low end down, each given the highest free rising diagonal it meets, make a
   // maximum matching (the greedy choice for runs of consecutive points).
   const int fromRow = from / side;
   const int fromColumn = from % side;
   constexpr int None = -1;
-  int firstWithLow[64];
-  int nextWithLow[64];
-  int highOf[64];
+  int firstWithLow[MaskBits];
+  int nextWithLow[MaskBits];
+  int highOf[MaskBits];
   std::fill(firstWithLow, firstWithLow + side, None);
-  for (int f = 0; f < 64; ++f) {
-    risingOf[f] = Unmatched;
-  }
+  std::fill(std::begin(risingOf), std::end(risingOf), Unmatched);
   const int lowest = 1 - side; // x - y and x + y have the same parity
-  for (int d = (lowest & 1) == colour ? lowest : lowest + 1; d < side; d += 2) {
-    const int f = (d + side - 1) / 2;
-    if ((held.falling[colour] >> f & 1U) != 0) {
+  for (int offset = (lowest & 1) == colour ? lowest : lowest + 1; offset < side; offset += 2) {
+    const int falling = (offset + side - 1) / 2;
+    if ((held.falling[colour] >> falling & 1U) != 0) {
       continue;
     }
     // The first cell ahead is in row fromRow when the diagonal meets it at fromColumn or later.
-    const int first = std::max({0, d, fromRow - d >= fromColumn ? fromRow : fromRow + 1});
-    const int last = std::min(side - 1, side - 1 + d);
+    const int first = std::max({0, offset, fromRow - offset >= fromColumn ? fromRow : fromRow + 1});
+    const int last = std::min(side - 1, side - 1 + offset);
     if (first > last) {
       continue;
     }
-    const int low = (2 * first - d) / 2;
-    highOf[f] = (2 * last - d) / 2;
-    nextWithLow[f] = firstWithLow[low];
-    firstWithLow[low] = f;
+    const int low = (2 * first - offset) / 2;
+    highOf[falling] = (2 * last - offset) / 2;
+    nextWithLow[falling] = firstWithLow[low];
+    firstWithLow[low] = falling;
   }
   std::uint64_t freeRising = ~held.rising[colour];
   int matched = 0;
   for (int low = side - 1; low >= 0; --low) {
-    for (int f = firstWithLow[low]; f != None; f = nextWithLow[f]) {
-      const int high = highOf[f];
+    for (int falling = firstWithLow[low]; falling != None; falling = nextWithLow[falling]) {
+      const int high = highOf[falling];
       const std::uint64_t upToHigh =
-          high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+          high == MaskBits - 1 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
       const std::uint64_t open = freeRising & upToHigh & (~std::uint64_t{0} << low);
       if (open != 0) {
         const int rising = HighestBit(open);
         freeRising &= ~(std::uint64_t{1} << rising);
-        risingOf[f] = static_cast<std::uint8_t>(rising);
+        risingOf[falling] = static_cast<std::uint8_t>(rising);
         ++matched;
       }
     }
@@ -61,6 +60,6 @@ int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
 }
 
 int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour) {
-  std::uint8_t risingOf[64];
+  Matching risingOf;
   return DiagonalMatching(side, from, held, colour, risingOf);
 }

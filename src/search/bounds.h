@@ -1,7 +1,11 @@
 // What still fits on the cells ahead of a walk: the counts that cut its branches.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+// Bits in a mask of a row, or of one colour's diagonals: the largest side.
+inline constexpr int MaskBits = 64;
 
 // Where the lines of placed pieces cross a row (bit y for column y): lines that go straight
 // down, one column right a row and one column left a row. In the row t rows further down they
@@ -12,22 +16,28 @@ struct Lines {
   std::uint64_t rising;
 };
 
-// Whether need more pieces, one a row at most, might still fit on the rows rows from the one
-// that lines crosses, whose cells are full (a side of 1 to 64). False only when fewer rows,
-// or, for a kind that holds one piece a column at most (oneAColumn), fewer columns, keep a
-// cell that no line crosses than need.
-inline bool RowsMayHold(const Lines& lines, std::uint64_t full, int rows, int need,
-                        bool oneAColumn) {
+// The rows from the one that lines crosses to the bottom: their number and the mask of all the
+// cells of a row (a side of 1 to 64).
+struct RowsBelow {
+  std::uint64_t full;
+  int count;
+};
+
+// Whether need more pieces, one a row at most, might still fit on those rows. False only when
+// fewer rows, or, for a kind that holds one piece a column at most (oneAColumn), fewer
+// columns, keep a cell that no line crosses than need.
+inline bool RowsMayHold(const Lines& lines, const RowsBelow& below, int need, bool oneAColumn) {
+  const int rows = below.count;
   if (need <= 0) {
     return true;
   }
   // Rows that may stay empty; one more without a free cell and the rows cannot take need.
   int spare = rows - need;
   std::uint64_t columns = 0;
-  const std::uint64_t open = full & ~lines.column;
+  const std::uint64_t open = below.full & ~lines.column;
   std::uint64_t falling = lines.falling;
   std::uint64_t rising = lines.rising;
-  for (int t = 0; t < rows; ++t, falling <<= 1, rising >>= 1) {
+  for (int row = 0; row < rows; ++row, falling <<= 1, rising >>= 1) {
     const std::uint64_t cells = open & ~(falling | rising);
     if (cells == 0 && --spare < 0) {
       return false;
@@ -48,13 +58,14 @@ struct DiagonalsHeld {
 // No rising diagonal in a matching.
 inline constexpr std::uint8_t Unmatched = 0xFF;
 
+// A falling diagonal's match in a matching, by the diagonal's bit.
+using Matching = std::array<std::uint8_t, MaskBits>;
+
 // The most pieces that attack along the two diagonals and nowhere else still fit on the cells
 // of one colour, of index from onwards (x * side + y) and with both diagonals free, on a
 // board of side 1 to 64: the size of a maximum matching of those cells' falling diagonals to
-// their rising ones. risingOf[f] receives the match of falling diagonal f (64 entries), and the
-// matching favours cells far ahead.
-int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
-                     std::uint8_t* risingOf);
+// their rising ones. risingOf receives it, by falling diagonal; it favours cells far ahead.
+int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour, Matching& risingOf);
 
 // The size of that matching alone.
 int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour);

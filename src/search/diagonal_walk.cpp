@@ -17,7 +17,7 @@ public:
   DiagonalWalker(const Emit& emit, std::uint64_t& visited)
       : emit_(emit), visited_(visited), side_(M), cells_(M * M) {
     for (int colour = 0; colour < 2; ++colour) {
-      bound_[colour] = DiagonalMatching(side_, 0, held_, colour, risingOf_[colour].data());
+      bound_[colour] = DiagonalMatching(side_, 0, held_, colour, risingOf_[colour]);
     }
   }
 
@@ -53,7 +53,7 @@ public:
         return false;
       }
     } else if (placed + other + CachedBound(colour, cell + 1) >= N) {
-      const std::array<std::uint8_t, 64> saved = risingOf_[colour];
+      const Matching saved = risingOf_[colour];
       Rematch(colour, cell + 1);
       const bool goOn = From(cell + 1, placed);
       risingOf_[colour] = saved;
@@ -73,7 +73,7 @@ public:
       risingOf_[colour][falling] = static_cast<std::uint8_t>((x + y) / 2);
       bound_[colour] = bound;
     } else if (placed + 1 + other + CachedBound(colour, cell + 1) >= N) {
-      const std::array<std::uint8_t, 64> saved = risingOf_[colour];
+      const Matching saved = risingOf_[colour];
       Rematch(colour, cell + 1);
       goOn = Place(x, y, cell, placed);
       risingOf_[colour] = saved;
@@ -112,9 +112,13 @@ private:
   int CachedBound(int colour, int from) {
     const std::uint64_t falling = held_.falling[colour];
     const std::uint64_t rising = held_.rising[colour];
-    std::uint64_t key = (falling * 0x9E3779B97F4A7C15ULL) ^ (rising * 0xC2B2AE3D27D4EB4FULL) ^
+    // Multiplying by odd constants spreads the bits of each mask over the whole word.
+    constexpr std::uint64_t SpreadFalling = 0x9E3779B97F4A7C15ULL;
+    constexpr std::uint64_t SpreadRising = 0xC2B2AE3D27D4EB4FULL;
+    constexpr int Fold = 29;
+    std::uint64_t key = (falling * SpreadFalling) ^ (rising * SpreadRising) ^
                         static_cast<std::uint64_t>(from * 2 + colour);
-    key ^= key >> 29;
+    key ^= key >> Fold;
     Known& known = known_[key & (known_.size() - 1)];
     if (known.from != from * 2 + colour || known.falling != falling || known.rising != rising) {
       known = {falling, rising, from * 2 + colour, DiagonalBound(side_, from, held_, colour)};
@@ -123,7 +127,7 @@ private:
   }
 
   void Rematch(int colour, int from) {
-    bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour].data());
+    bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour]);
   }
 
   const Emit& emit_;
@@ -131,16 +135,20 @@ private:
   const int side_;
   const int cells_;
   DiagonalsHeld held_{};
-  std::array<std::array<std::uint8_t, 64>, 2> risingOf_{}; // each colour's matching
-  int bound_[2] = {0, 0};                                  // and its size
+  std::array<Matching, 2> risingOf_{}; // each colour's matching
+  int bound_[2] = {0, 0};              // and its size
+  // Counts remembered: a table of 2^16 entries (1.5 MB), 2^12 on small boards.
+  static constexpr int SmallSide = 16;
+  static constexpr int SmallTableBits = 12;
+  static constexpr int TableBits = 16;
   struct Known {
     std::uint64_t falling;
     std::uint64_t rising;
     int from; // 2 * cell + colour, -1 for none
     int bound;
   };
-  std::vector<Known> known_ =
-      std::vector<Known>(std::size_t{1} << (M <= 16 ? 12 : 16), Known{0, 0, -1, 0});
+  std::vector<Known> known_ = std::vector<Known>(
+      std::size_t{1} << (M <= SmallSide ? SmallTableBits : TableBits), Known{0, 0, -1, 0});
 };
 
 } // namespace

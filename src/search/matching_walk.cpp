@@ -30,7 +30,7 @@ public:
     firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
     alive_count_ = cells_;
     for (int cell = 0; cell < cells_; ++cell) {
-      if (mate_[cell] == None && Augment(cell, cells_)) {
+      if (mate_[cell] == None && Augment(cell, Reach::Everywhere)) {
         ++matched_;
       }
     }
@@ -43,7 +43,7 @@ public:
       return emit_();
     }
     if (probe_ != nullptr) {
-      (*probe_)(cell, placed, alive_count_ - matched_);
+      (*probe_)({cell, placed, alive_count_ - matched_});
     }
     if (placed + alive_count_ - matched_ < N) {
       return true;
@@ -83,7 +83,7 @@ private:
   static constexpr int None = -1;
   // Searches through 8 cells kept the count as sharp as whole-board ones on horses up to
   // 64 x 64 at a sixth of their cost; through 4, they lost sharpness and stalled.
-  static constexpr int NearbyCells = 8;
+  static constexpr std::size_t NearbyCells = 8;
 
   struct Mark {
     std::size_t log;
@@ -117,43 +117,51 @@ private:
     alive_[cell] = 0;
     left_.push_back(cell);
     --alive_count_;
-    const int mate = mate_[cell];
-    if (mate != None) {
+    const int partner = mate_[cell];
+    if (partner != None) {
       SetMate(cell, None);
-      SetMate(mate, None);
-      if (!Augment(mate, NearbyCells)) {
+      SetMate(partner, None);
+      if (!Augment(partner, Reach::Nearby)) {
         --matched_;
       }
     }
   }
 
-  // Looks for an augmenting path from the unmatched cell start, breadth first through at most
-  // limit cells of its side, and flips it.
-  bool Augment(int start, int limit) {
+  enum class Reach : std::uint8_t { Nearby, Everywhere };
+
+  // Flips the path that the search found from start to the unmatched cell free, reached from
+  // the cell from: each cell on it takes the one after it.
+  void Flip(int start, int from, int free) {
+    while (free != None) {
+      const int next = from == start ? None : mate_[from];
+      SetMate(from, free);
+      SetMate(free, from);
+      free = next;
+      from = next == None ? None : parent_[next];
+    }
+  }
+
+  // Looks for an augmenting path from the unmatched cell start, breadth first through the
+  // cells of its side that reach allows, and flips it.
+  bool Augment(int start, Reach reach) {
+    const std::size_t limit =
+        reach == Reach::Nearby ? NearbyCells : static_cast<std::size_t>(cells_);
     ++stamp_;
     queue_.clear();
     queue_.push_back(start);
     seen_[start] = stamp_;
-    for (std::size_t head = 0; head < queue_.size() && head < static_cast<std::size_t>(limit);
-         ++head) {
+    for (std::size_t head = 0; head < queue_.size() && head < limit; ++head) {
       const int from = queue_[head];
       for (int i = firstNeighbour_[from]; i < firstNeighbour_[from + 1]; ++i) {
-        const int to = neighbours_[i];
-        if (alive_[to] == 0 || seen_[to] == stamp_) {
+        const int neighbour = neighbours_[i];
+        if (alive_[neighbour] == 0 || seen_[neighbour] == stamp_) {
           continue;
         }
-        seen_[to] = stamp_;
-        parent_[to] = from;
-        const int mate = mate_[to];
+        seen_[neighbour] = stamp_;
+        parent_[neighbour] = from;
+        const int mate = mate_[neighbour];
         if (mate == None) {
-          // Flip the path back to start: each cell on it takes the one after it.
-          for (int free = to, at = from; free != None;) {
-            const int next = at == start ? None : mate_[at];
-            SetMate(at, free);
-            SetMate(free, at);
-            free = next;
-            at = next == None ? None : parent_[next];
-          }
+          Flip(start, from, neighbour);
           return true;
         }
         seen_[mate] = stamp_;

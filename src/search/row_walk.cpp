@@ -13,7 +13,7 @@ class RowWalker {
 public:
   RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited)
       : emit_(emit), visited_(visited), side_(M),
-        full_(M == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
+        full_(M == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
     for (int i = 0; i < row.attacks.count; ++i) {
       const Step step = row.attacks.steps[i];
       if (step.dx == 1) {
@@ -34,18 +34,18 @@ public:
     }
     const int rowsBelow = side_ - x - 1;
     const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
-    if (rowsBelow >= need && RowsMayHold(down, full_, rowsBelow, need, column_ != 0) &&
+    if (rowsBelow >= need && RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) &&
         !Row(x + 1, placed, down)) {
       return false;
     }
     const std::uint64_t options = full_ & ~(lines.column | lines.falling | lines.rising);
     for (std::uint64_t left = options; left != 0;) {
-      const int y = 63 - __builtin_clzll(left);
+      const int y = MaskBits - 1 - __builtin_clzll(left);
       const std::uint64_t piece = std::uint64_t{1} << y;
       left &= ~piece;
       const Lines next{lines.column | (piece & column_), (lines.falling | (piece & falling_)) << 1,
                        (lines.rising | (piece & rising_)) >> 1};
-      if (need == 1 || RowsMayHold(next, full_, rowsBelow, need - 1, column_ != 0)) {
+      if (need == 1 || RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
         ChessBoard[x][y] = 1;
         const bool goOn = Row(x + 1, placed + 1, next);
         ChessBoard[x][y] = 0;

@@ -25,6 +25,11 @@ bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited)
 // matching of their attack graph, kept close to maximum, bounds what still fits.
 // probe, when given, sees each step: the cell the walk stands on, the pieces placed (on
 // ChessBoard) and the count of what still fits on the cells from there on.
-using StepProbe = std::function<void(int cell, int placed, int bound)>;
+struct WalkStep {
+  int cell;
+  int placed;
+  int bound;
+};
+using StepProbe = std::function<void(const WalkStep& step)>;
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
                   const StepProbe* probe = nullptr);
