@@ -1,7 +1,7 @@
 // Stalls: for each kind, even side and target, how long the first block takes and how many
 // blocks the search writes in its first seconds, beside the minimal writer on the same blocks.
-// Usage: stall_bench MINIMAL-WRITER [SECONDS [KIND SIDE TARGET]]; without a case, every kind,
-// every even side 2 to 64 and the targets max, max - 1, max / 2 and 1.
+// Usage: stall_bench MINIMAL-WRITER [SECONDS [KIND [SIDE TARGET]]]; without a case, every even
+// side 2 to 64 and the targets max, max - 1, max / 2 and 1, for the kind or for every kind.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -118,7 +118,7 @@ void Report(const std::string& writer, const Case& one, double seconds) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: stall_bench MINIMAL-WRITER [SECONDS [KIND SIDE TARGET]]\n");
+    std::fprintf(stderr, "usage: stall_bench MINIMAL-WRITER [SECONDS [KIND [SIDE TARGET]]]\n");
     return 2;
   }
   const std::string writer = std::filesystem::absolute(argv[1]).string();
@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
   if (argc > 5) {
     Report(writer, {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])}, seconds);
   } else {
-    for (int code = 1; code <= 5; ++code) {
+    // One kind, or every kind.
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+    for (int code = only > 0 ? only : 1; code <= (only > 0 ? only : 5); ++code) {
       for (int side = 2; side <= 64; side += 2) {
         const int max = static_cast<int>(FindPiece(code)->maximum(side));
         int last = -1;
