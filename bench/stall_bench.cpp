@@ -46,6 +46,9 @@ Outcome RunCase(const PieceRow& row, const Case& one, double seconds) {
   auto* shared = static_cast<Shared*>(
       ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   *shared = {-1, 0, -1};
+  // The files of the case before can be large; freeing them is not this case's time.
+  std::filesystem::remove(SolutionFileName);
+  std::filesystem::remove("blocks");
   const auto start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
