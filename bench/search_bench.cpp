@@ -17,18 +17,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Runs the search for M and N once; returns its boards and sets visited to its steps.
+std::uint64_t CountBoards(const PieceRow& row, std::uint64_t& visited) {
+  std::uint64_t boards = 0;
+  visited = 0;
+  Search(
+      row, [&boards] { return ++boards > 0; }, &visited);
+  return boards;
+}
+
 // Arguments: piece code and board side; the target is the kind's maximum.
 void SearchAtMaximum(benchmark::State& state) {
   const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
   M = static_cast<std::int32_t>(state.range(1));
   N = static_cast<std::int32_t>(row.maximum(M));
-  std::int64_t boards = 0;
+  std::uint64_t boards = 0;
   std::uint64_t visited = 0;
   while (state.KeepRunning()) {
-    boards = 0;
-    visited = 0;
-    Search(
-        row, [&boards] { return ++boards > 0; }, &visited);
+    boards = CountBoards(row, visited);
     benchmark::DoNotOptimize(boards);
   }
   state.SetLabel(row.name);
@@ -138,10 +144,7 @@ void SearchQueensAll(benchmark::State& state) {
   std::uint64_t visited = 0;
   const auto start = Clock::now();
   while (state.KeepRunning()) {
-    boards = 0;
-    visited = 0;
-    Search(
-        row, [&boards] { return ++boards > 0; }, &visited);
+    boards = CountBoards(row, visited);
     benchmark::DoNotOptimize(boards);
   }
   const double seconds = SecondsSince(start, state.iterations());

@@ -10,8 +10,9 @@ namespace {
 // A depth-first walk over the cells in board-index order, "empty" before "piece", that steps
 // only on cells whose two diagonals are free. Each colour keeps a maximum matching of what
 // still fits on its cells ahead, which is exact, so the walk enters no branch without a board.
-// Passing a cell outside the matching leaves it maximum; only passing a matched cell or
-// placing a piece makes that colour's matching anew.
+// Passing a cell outside the matching leaves it maximum, and so does taking a matched cell for
+// a piece, less that cell; only passing a matched cell or taking another one makes that
+// colour's matching anew.
 class DiagonalWalker {
 public:
   DiagonalWalker(const Emit& emit, std::uint64_t& visited)

@@ -28,7 +28,7 @@ public:
       });
     }
     firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
-    alive_count_ = cells_;
+    aliveCount_ = cells_;
     for (int cell = 0; cell < cells_; ++cell) {
       if (mate_[cell] == None && Augment(cell, Reach::Everywhere)) {
         ++matched_;
@@ -43,9 +43,9 @@ public:
       return emit_();
     }
     if (probe_ != nullptr) {
-      (*probe_)({cell, placed, alive_count_ - matched_});
+      (*probe_)({cell, placed, aliveCount_ - matched_});
     }
-    if (placed + alive_count_ - matched_ < N) {
+    if (placed + aliveCount_ - matched_ < N) {
       return true;
     }
     while (cell < cells_ && alive_[cell] == 0) {
@@ -92,7 +92,7 @@ private:
     int matched;
   };
 
-  Mark Save() const { return {log_.size(), left_.size(), alive_count_, matched_}; }
+  Mark Save() const { return {log_.size(), left_.size(), aliveCount_, matched_}; }
 
   void Restore(const Mark& mark) {
     while (log_.size() > mark.log) {
@@ -103,7 +103,7 @@ private:
       alive_[left_.back()] = 1;
       left_.pop_back();
     }
-    alive_count_ = mark.alive;
+    aliveCount_ = mark.alive;
     matched_ = mark.matched;
   }
 
@@ -112,11 +112,11 @@ private:
     mate_[cell] = mate;
   }
 
-  // Takes a cell out of the graph and keeps the matching maximum.
+  // Takes a cell out of the graph; a mate it leaves gets one nearby search for a new one.
   void Leave(int cell) {
     alive_[cell] = 0;
     left_.push_back(cell);
-    --alive_count_;
+    --aliveCount_;
     const int partner = mate_[cell];
     if (partner != None) {
       SetMate(cell, None);
@@ -190,7 +190,7 @@ private:
   std::vector<int> queue_;
   std::vector<Change> log_; // mates as they were, to restore on the way back
   std::vector<int> left_;   // cells taken out, to bring back
-  int alive_count_ = 0;
+  int aliveCount_ = 0;
   int matched_ = 0;
   int stamp_ = 0;
 };

@@ -33,10 +33,11 @@ public:
       return true;
     }
     const int rowsBelow = side_ - x - 1;
-    const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
-    if (rowsBelow >= need && RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) &&
-        !Row(x + 1, placed, down)) {
-      return false;
+    if (rowsBelow >= need) {
+      const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
+      if (RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) && !Row(x + 1, placed, down)) {
+        return false;
+      }
     }
     const std::uint64_t options = full_ & ~(lines.column | lines.falling | lines.rising);
     for (std::uint64_t left = options; left != 0;) {

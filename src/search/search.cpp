@@ -9,13 +9,13 @@ bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>&
     return true;
   }
   ClearBoard();
-  std::uint64_t steps = 1;
+  std::uint64_t steps = 0;
   bool finished = true;
   if (N == 0) {
     // The empty board alone; also the one board of a side of 0 or below.
+    steps = 1;
     finished = emit();
   } else {
-    steps = 0;
     switch (walk) {
     case WalkKind::Cells:
       finished = CellWalk(row, emit, steps);
