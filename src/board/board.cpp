@@ -22,15 +22,12 @@ void ShapeBoard() {
   }
 }
 
-void FormatBlock(std::string& block) {
+// Any cell values: each as a decimal number.
+void FormatAnyBlock(std::string& block) {
   block.clear();
   for (const auto& row : ChessBoard) {
     for (const std::int32_t cell : row) {
-      if (cell == 0 || cell == 1) {
-        block += static_cast<char>('0' + cell);
-      } else {
-        block += std::to_string(cell);
-      }
+      block += std::to_string(cell);
       block += ' ';
     }
     block += '\n';
@@ -57,9 +54,52 @@ void ChessBoards(std::uint64_t k) {
   }
 }
 
+std::size_t BlockSize() {
+  const std::size_t side = Side();
+  return side * (2 * side + 1) + 2;
+}
+
+bool FormatBlock(char* out) {
+  const std::size_t side = Side();
+  if (ChessBoard.size() != side) {
+    return false;
+  }
+  std::int32_t others = 0;
+  for (const auto& row : ChessBoard) {
+    for (const std::int32_t cell : row) {
+      others |= cell & ~1;
+    }
+  }
+  if (others != 0) {
+    return false;
+  }
+  // A plain loop of stores the compiler does many at a time: at 64 x 64 a small part of what
+  // appending the block costs.
+  char* line = out;
+  for (const auto& row : ChessBoard) {
+    const std::int32_t* cells = row.data();
+    for (std::size_t y = 0; y < side; ++y) {
+      line[2 * y] = static_cast<char>('0' + cells[y]);
+      line[2 * y + 1] = ' ';
+    }
+    line[2 * side] = '\n';
+    line += 2 * side + 1;
+  }
+  line[0] = '\n';
+  line[1] = '\n';
+  return true;
+}
+
 int print(const char* filename) {
   static std::string block;
-  FormatBlock(block);
+  block.resize(BlockSize());
+  if (!FormatBlock(block.data())) {
+    FormatAnyBlock(block);
+  }
+  return AppendBlock(filename, block.data(), block.size());
+}
+
+int AppendBlock(const char* filename, const char* block, std::size_t size) {
   const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
     return errno;
@@ -68,15 +108,15 @@ int print(const char* filename) {
   // either finishes the block or tells why it cannot be finished.
   int error = 0;
   std::size_t done = 0;
-  for (int attempt = 0; attempt < 2 && done < block.size(); ++attempt) {
-    const ssize_t written = ::write(fd, block.data() + done, block.size() - done);
+  for (int attempt = 0; attempt < 2 && done < size; ++attempt) {
+    const ssize_t written = ::write(fd, block + done, size - done);
     if (written < 0) {
       error = errno;
       break;
     }
     done += static_cast<std::size_t>(written);
   }
-  if (done < block.size()) {
+  if (done < size) {
     error = error != 0 ? error : EIO;
     // Take the cut block back off, so that the file holds whole blocks only.
     struct stat status {};

@@ -1,6 +1,7 @@
 // The one board of the process, its size and target, the decoder and the solution file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,21 @@ void ClearBoard();
 // higher bits are ignored. Provides the storage on first use.
 void ChessBoards(std::uint64_t k);
 
+// Bytes in the block of a board of side M whose cells are all 0 or 1.
+std::size_t BlockSize();
+
+// Writes the current board's block into out, which holds BlockSize() bytes. False, with out
+// unchanged, when a cell is neither 0 nor 1 (its block would have another size).
+bool FormatBlock(char* out);
+
 // Appends the current board as one block ("0 "/"1 " per cell, a line end per row, two
 // line ends after the last) to filename with a single write. Returns 0 or the errno of
 // the failure; a failed write leaves the file as it was before.
 int print(const char* filename);
+
+// Appends size bytes to filename with one open, one write and one close. Returns 0 or the
+// errno of the failure; a failed write leaves the file as it was before.
+int AppendBlock(const char* filename, const char* block, std::size_t size);
 
 // Creates or empties filename. Returns 0 or the errno of the failure.
 int ResetSolutionFile(const char* filename);

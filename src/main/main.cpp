@@ -1,12 +1,16 @@
 // Entry point: --help and --version, or the dialogue on the console and the boards to "MyFile".
 #include <iostream>
+#include <unistd.h>
 
 #include "main/options.h"
 #include "main/program.h"
 
 int main(int argc, char* argv[]) {
-  if (const std::optional<int> status = AnswerArguments(argc, argv, std::cout, std::cerr)) {
+  RunOptions options;
+  if (const std::optional<int> status =
+          AnswerArguments(argc, argv, std::cout, std::cerr, options)) {
     return *status;
   }
-  return RunProgram(std::cin, std::cout, std::cerr);
+  options.progressOnTerminal = ::isatty(STDERR_FILENO) == 1;
+  return RunProgram(std::cin, std::cout, std::cerr, Search, options);
 }

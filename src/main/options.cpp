@@ -9,6 +9,7 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
+         "       placements [--count] [--progress]\n"
          "\n"
          "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
          "standard input as a whole number:\n"
@@ -25,8 +26,14 @@ void Usage(std::ostream& out) {
          "The replies can come from a file or a pipe; eight rooks on 8 x 8:\n"
          "  printf '3\\n8\\n1\\n' | placements\n"
          "\n"
-         "  --help     show this text and exit\n"
-         "  --version  show the version and exit\n"
+         "  --count     ask the same questions, then write nothing: count the boards and\n"
+         "              print \"<boards> boards, <bytes> bytes\", what MyFile would hold;\n"
+         "              MyFile is left as it is\n"
+         "  --progress  while the search runs, show on standard error the boards written\n"
+         "              (or counted), their bytes, the seconds and the boards a second;\n"
+         "              a last line gives the totals\n"
+         "  --help      show this text and exit\n"
+         "  --version   show the version and exit\n"
          "\n"
          "See placements(1) for the file's format, the exit statuses and the running time.\n";
 }
@@ -45,7 +52,8 @@ std::string OneLine(std::string_view argument) {
 } // namespace
 
 std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostream& out,
-                                   std::ostream& err) {
+                                   std::ostream& err, RunOptions& options) {
+  options = RunOptions{};
   if (argc < 2) {
     return std::nullopt;
   }
@@ -58,8 +66,20 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
     out << "placements " << PLACEMENTS_VERSION << '\n';
     return 0;
   }
-  const bool known = first == "--help" || first == "--version";
-  err << "placements: " << (known ? "unexpected" : "unknown") << " argument '"
-      << OneLine(known ? argv[2] : argv[1]) << "'; see placements --help\n";
-  return 2;
+  // --help and --version stand alone; --count and --progress go together in any order.
+  const bool alone = first == "--help" || first == "--version";
+  for (int i = alone ? 2 : 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!alone && argument == "--count") {
+      options.count = true;
+    } else if (!alone && argument == "--progress") {
+      options.progress = true;
+    } else {
+      const bool known = argument == "--help" || argument == "--version" || alone;
+      err << "placements: " << (known ? "unexpected" : "unknown") << " argument '"
+          << OneLine(argument) << "'; see placements --help\n";
+      return 2;
+    }
+  }
+  return std::nullopt;
 }

@@ -1,12 +1,20 @@
-// The command line: --help and --version answer at once; with no argument the dialogue runs.
+// The command line: --help and --version answer at once; --count and --progress shape the run.
 #pragma once
 
 #include <optional>
 #include <ostream>
 
-// Answers the arguments that end the run on their own and returns its exit status: 0 after
-// the usage text or the version on out, 2 after one line on err naming an argument the
-// program does not take. Returns nothing when there is no argument and the dialogue is to
-// run. Never touches the solution file.
+// What the command line asks of a run that holds the dialogue.
+struct RunOptions {
+  bool count = false;    // count the boards and their bytes instead of writing MyFile
+  bool progress = false; // show how far the search has got on standard error
+  // Standard error is a terminal: the progress line is rewritten in place.
+  bool progressOnTerminal = false;
+};
+
+// Reads the arguments into options. Answers those that end the run on their own and returns
+// its exit status: 0 after the usage text or the version on out, 2 after one line on err
+// naming an argument the program does not take. Returns nothing when the dialogue is to run.
+// Never touches the solution file.
 std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostream& out,
-                                   std::ostream& err);
+                                   std::ostream& err, RunOptions& options);

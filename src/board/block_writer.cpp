@@ -1,0 +1,123 @@
+#include "board/block_writer.h"
+
+#include "board/board.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+
+namespace {
+
+// How long the writer waits for a block before it looks for a signal again.
+constexpr auto SignalLook = std::chrono::milliseconds(50);
+
+// SIGINT or SIGTERM when one is pending, else 0; never waits.
+int PendingStop() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigset_t pending;
+  if (::sigpending(&pending) != 0 ||
+      (sigismember(&pending, SIGINT) == 0 && sigismember(&pending, SIGTERM) == 0)) {
+    return 0;
+  }
+  const timespec now{0, 0};
+  const int signal = ::sigtimedwait(&stops, nullptr, &now);
+  return signal > 0 ? signal : 0;
+}
+
+} // namespace
+
+BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
+    : filename_(filename), blockSize_(blockSize),
+      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(slots_ * blockSize_),
+      thread_([this] { Run(); }) {}
+
+BlockWriter::~BlockWriter() { Finish(); }
+
+char* BlockWriter::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (put_ - taken_ == slots_ && error_ == 0) {
+    searchWaits_ = true;
+    roomFreed_.wait(lock);
+    searchWaits_ = false;
+  }
+  if (error_ != 0) {
+    return nullptr;
+  }
+  return ring_.data() + (put_ % slots_) * blockSize_;
+}
+
+void BlockWriter::Put() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ++put_;
+  if (writerWaits_) {
+    blockPut_.notify_one();
+  }
+}
+
+int BlockWriter::Finish() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+    blockPut_.notify_one();
+  }
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  return error_;
+}
+
+void BlockWriter::Run() {
+  using Clock = std::chrono::steady_clock;
+  auto lastLook = Clock::now();
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - lastLook >= SignalLook / 5) {
+      lastLook = now;
+      if (const int signal = PendingStop()) {
+        TakeSignal(signal);
+      }
+    }
+    if (put_ == taken_) {
+      if (finishing_) {
+        return;
+      }
+      writerWaits_ = true;
+      blockPut_.wait_for(lock, SignalLook);
+      writerWaits_ = false;
+      lastLook = Clock::now() - SignalLook;
+      continue;
+    }
+    const char* block = ring_.data() + (taken_ % slots_) * blockSize_;
+    lock.unlock();
+    const int error = AppendBlock(filename_, block, blockSize_);
+    lock.lock();
+    if (error != 0) {
+      error_ = error;
+      taken_ = put_;
+      roomFreed_.notify_one();
+      return;
+    }
+    ++taken_;
+    written_.store(written_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (searchWaits_) {
+      roomFreed_.notify_one();
+    }
+  }
+}
+
+// Between two blocks: the signal's own action, which for these two ends the process.
+void BlockWriter::TakeSignal(int signal) {
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::raise(signal);
+  // Still here: the signal is ignored, and the run goes on.
+  ::pthread_sigmask(SIG_BLOCK, &one, nullptr);
+}

@@ -1,0 +1,57 @@
+// The solution file's writer thread: whole blocks of one size, appended in the order given.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Appends each block to the file with its own open, write and close, on a thread of its own,
+// so that the search goes on meanwhile. Blocks wait in a bounded ring of whole blocks.
+// SIGINT and SIGTERM must be blocked in the calling thread before it is made: the writer
+// takes them between two blocks and then ends the process by that signal, so that the file
+// holds whole blocks only.
+class BlockWriter {
+public:
+  // Default room for waiting blocks: a few MB, at least one block.
+  static constexpr std::size_t DefaultRoom = std::size_t{4} << 20;
+
+  BlockWriter(const char* filename, std::size_t blockSize, std::size_t room = DefaultRoom);
+  ~BlockWriter();
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // Room for the next block, blockSize bytes, waiting while the ring is full; nullptr once a
+  // write has failed, when nothing more will be written.
+  char* Next();
+  // Hands the block that Next gave over to the writer.
+  void Put();
+  // Waits until every block handed over is written, ends the thread and returns 0 or the
+  // errno of the first failed write (the blocks after it are dropped).
+  int Finish();
+  // Blocks appended so far; any thread may ask.
+  std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
+
+private:
+  void Run();
+  static void TakeSignal(int signal);
+
+  const char* const filename_;
+  const std::size_t blockSize_;
+  const std::size_t slots_;
+  std::vector<char> ring_;
+  std::mutex mutex_;
+  std::condition_variable roomFreed_;
+  std::condition_variable blockPut_;
+  std::uint64_t put_ = 0;   // blocks handed over
+  std::uint64_t taken_ = 0; // blocks written or dropped
+  bool searchWaits_ = false;
+  bool writerWaits_ = false;
+  bool finishing_ = false;
+  int error_ = 0;
+  std::atomic<std::uint64_t> written_{0};
+  std::thread thread_;
+};
