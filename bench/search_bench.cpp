@@ -91,6 +91,32 @@ double SecondsSince(Clock::time_point start, benchmark::IterationCount runs) {
   return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(runs);
 }
 
+// Arguments: board side and target. Horses one below the maximum: every board counted, the
+// walk built once a run; us_per_board is the search's time over its boards.
+void SearchHorses(benchmark::State& state) {
+  const PieceRow& row = *FindPiece(4);
+  M = static_cast<std::int32_t>(state.range(0));
+  N = static_cast<std::int32_t>(state.range(1));
+  std::uint64_t boards = 0;
+  std::uint64_t visited = 0;
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    boards = CountBoards(row, visited);
+    benchmark::DoNotOptimize(boards);
+  }
+  const double seconds = SecondsSince(start, state.iterations());
+  state.SetLabel(row.name);
+  state.counters["boards"] = static_cast<double>(boards);
+  state.counters["cells_visited"] = static_cast<double>(visited);
+  state.counters["us_per_board"] = seconds * 1e6 / static_cast<double>(boards);
+}
+
+BENCHMARK(SearchHorses)
+    ->ArgNames({"M", "N"})
+    ->Args({48, 1151})
+    ->Args({64, 2047})
+    ->Unit(benchmark::kMillisecond);
+
 PlainRecord PlainAllBoards(int side) {
   const auto start = Clock::now();
   const PlainResult result = CountPlainQueens(side);

@@ -1,3 +1,4 @@
+#include <array>
 #include <vector>
 
 #include "board/board.h"
@@ -19,7 +20,7 @@ public:
                  const StepProbe* probe)
       : emit_(emit), probe_(probe), visited_(visited), cells_(M * M), alive_(cells_, 1),
         attacked_(cells_, 0), mate_(cells_, None), seen_(cells_, 0), parent_(cells_, None),
-        firstNeighbour_(cells_ + 1) {
+        colour_(cells_), firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1) {
     for (int cell = 0; cell < cells_; ++cell) {
       firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
       ForEachAttacked(row.attacks, cell / M, cell % M, [this](int cx, int cy) {
@@ -28,7 +29,17 @@ public:
       });
     }
     firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
-    aliveCount_ = cells_;
+    for (int cell = 0; cell < cells_; ++cell) {
+      colour_[cell] = static_cast<char>((cell / M + cell % M) % 2);
+      ++aliveOf_[colour_[cell]];
+      firstAhead_[cell] = static_cast<int>(ahead_.size());
+      for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
+        if (neighbours_[i] > cell) {
+          ahead_.push_back(neighbours_[i]);
+        }
+      }
+    }
+    firstAhead_[cells_] = static_cast<int>(ahead_.size());
     for (int cell = 0; cell < cells_; ++cell) {
       if (mate_[cell] == None && Augment(cell, Reach::Everywhere)) {
         ++matched_;
@@ -42,10 +53,8 @@ public:
     if (placed == N) {
       return emit_();
     }
-    if (probe_ != nullptr) {
-      (*probe_)({cell, placed, aliveCount_ - matched_});
-    }
-    if (placed + aliveCount_ - matched_ < N) {
+    const int bound = Bound();
+    if (Cuts(cell, placed, bound)) {
       return true;
     }
     while (cell < cells_ && alive_[cell] == 0) {
@@ -55,14 +64,19 @@ public:
       return true;
     }
     const Mark mark = Save();
-    Leave(cell);
-    bool goOn = From(cell + 1, placed);
-    Restore(mark);
+    bool goOn = true;
+    // Left empty, a cell without a mate takes one from the count and changes no mate, so the
+    // branch is cut here when that is too few.
+    if (mate_[cell] != None || !Cuts(cell + 1, placed, bound - 1)) {
+      Leave(cell);
+      goOn = From(cell + 1, placed);
+      Restore(mark);
+    }
     if (goOn) {
       Leave(cell);
-      for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
-        const int other = neighbours_[i];
-        if (attacked_[other]++ == 0 && other > cell && alive_[other] != 0) {
+      for (int i = firstAhead_[cell]; i < firstAhead_[cell + 1]; ++i) {
+        const int other = ahead_[i];
+        if (attacked_[other]++ == 0) {
           Leave(other);
         }
       }
@@ -72,8 +86,8 @@ public:
       goOn = From(cell + 1, placed + 1);
       ChessBoard[x][y] = 0;
       Restore(mark);
-      for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
-        --attacked_[neighbours_[i]];
+      for (int i = firstAhead_[cell]; i < firstAhead_[cell + 1]; ++i) {
+        --attacked_[ahead_[i]];
       }
     }
     return goOn;
@@ -88,11 +102,23 @@ private:
   struct Mark {
     std::size_t log;
     std::size_t left;
-    int alive;
+    std::array<int, 2> alive;
     int matched;
   };
 
-  Mark Save() const { return {log_.size(), left_.size(), aliveCount_, matched_}; }
+  Mark Save() const { return {log_.size(), left_.size(), aliveOf_, matched_}; }
+
+  // What still fits on the cells ahead: their number less the matching.
+  int Bound() const { return aliveOf_[0] + aliveOf_[1] - matched_; }
+
+  // Whether bound, a count of what still fits from cell on, is too few to bring placed up to
+  // N; the probe sees every count that may cut.
+  bool Cuts(int cell, int placed, int bound) const {
+    if (probe_ != nullptr) {
+      (*probe_)({cell, placed, bound});
+    }
+    return placed + bound < N;
+  }
 
   void Restore(const Mark& mark) {
     while (log_.size() > mark.log) {
@@ -103,7 +129,7 @@ private:
       alive_[left_.back()] = 1;
       left_.pop_back();
     }
-    aliveCount_ = mark.alive;
+    aliveOf_ = mark.alive;
     matched_ = mark.matched;
   }
 
@@ -112,17 +138,22 @@ private:
     mate_[cell] = mate;
   }
 
-  // Takes a cell out of the graph; a mate it leaves gets one nearby search for a new one.
+  // Takes a cell out of the graph; a mate it leaves gets one nearby search for a new one. A
+  // path from that mate can only end on a free cell of the colour the cell had: each matched
+  // pair holds one cell of each colour, so without such cells the search is skipped.
   void Leave(int cell) {
     alive_[cell] = 0;
     left_.push_back(cell);
-    --aliveCount_;
+    const int colour = colour_[cell];
+    --aliveOf_[colour];
     const int partner = mate_[cell];
     if (partner != None) {
-      SetMate(cell, None);
+      // The mate a cell out of the graph keeps is never read, and is right again when it
+      // comes back.
       SetMate(partner, None);
-      if (!Augment(partner, Reach::Nearby)) {
-        --matched_;
+      --matched_;
+      if (aliveOf_[colour] > matched_ && Augment(partner, Reach::Nearby)) {
+        ++matched_;
       }
     }
   }
@@ -185,12 +216,15 @@ private:
   std::vector<int> mate_;     // the matching
   std::vector<int> seen_;     // search stamps
   std::vector<int> parent_;   // search tree, for flipping a path
+  std::vector<char> colour_;  // (x + y) % 2; every attack joins the two
   std::vector<int> firstNeighbour_;
   std::vector<int> neighbours_; // the attack graph, as lists
+  std::vector<int> firstAhead_;
+  std::vector<int> ahead_; // the neighbours of each cell that come after it
   std::vector<int> queue_;
-  std::vector<Change> log_; // mates as they were, to restore on the way back
-  std::vector<int> left_;   // cells taken out, to bring back
-  int aliveCount_ = 0;
+  std::vector<Change> log_;      // mates as they were, to restore on the way back
+  std::vector<int> left_;        // cells taken out, to bring back
+  std::array<int, 2> aliveOf_{}; // cells ahead, per colour
   int matched_ = 0;
   int stamp_ = 0;
 };
