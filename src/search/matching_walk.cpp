@@ -20,7 +20,8 @@ public:
                  const StepProbe* probe)
       : emit_(emit), probe_(probe), visited_(visited), cells_(M * M), alive_(cells_, 1),
         attacked_(cells_, 0), mate_(cells_, None), seen_(cells_, 0), parent_(cells_, None),
-        colour_(cells_), firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1) {
+        colour_(cells_), rowOf_(cells_), columnOf_(cells_), firstNeighbour_(cells_ + 1),
+        firstAhead_(cells_ + 1) {
     for (int cell = 0; cell < cells_; ++cell) {
       firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
       ForEachAttacked(row.attacks, cell / M, cell % M, [this](int cx, int cy) {
@@ -30,7 +31,9 @@ public:
     }
     firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
     for (int cell = 0; cell < cells_; ++cell) {
-      colour_[cell] = static_cast<char>((cell / M + cell % M) % 2);
+      rowOf_[cell] = static_cast<std::uint8_t>(cell / M);
+      columnOf_[cell] = static_cast<std::uint8_t>(cell % M);
+      colour_[cell] = static_cast<std::uint8_t>((cell / M + cell % M) % 2);
       ++aliveOf_[colour_[cell]];
       firstAhead_[cell] = static_cast<int>(ahead_.size());
       for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
@@ -48,47 +51,54 @@ public:
     log_.clear();
   }
 
+  // Walks on from cell with placed pieces on the board. A cell whose empty branch is cut
+  // takes its piece in this call, not in a new one, and so do the cells after it for as long
+  // as that holds (a run of forced pieces); the call undoes them all when it returns.
   bool From(int cell, int placed) {
-    ++visited_;
-    if (placed == N) {
-      return emit_();
-    }
-    const int bound = Bound();
-    if (Cuts(cell, placed, bound)) {
-      return true;
-    }
-    while (cell < cells_ && alive_[cell] == 0) {
-      ++cell; // attacked by a placed piece
-    }
-    if (cell == cells_) {
-      return true;
-    }
     const Mark mark = Save();
+    const std::size_t runStart = run_.size();
     bool goOn = true;
-    // Left empty, a cell without a mate takes one from the count and changes no mate, so the
-    // branch is cut here when that is too few.
-    if (mate_[cell] != None || !Cuts(cell + 1, placed, bound - 1)) {
+    for (;;) {
+      ++visited_;
+      if (placed == N) {
+        goOn = emit_();
+        break;
+      }
+      const int bound = Bound();
+      if (Cuts(cell, placed, bound)) {
+        break;
+      }
+      while (cell < cells_ && alive_[cell] == 0) {
+        ++cell; // attacked by a placed piece
+      }
+      if (cell == cells_) {
+        break;
+      }
+      // Left empty, a cell without a mate takes one from the count and changes no mate, so
+      // its empty branch is cut here when that is too few.
+      if (mate_[cell] == None && Cuts(cell + 1, placed, bound - 1)) {
+        Take(cell);
+        run_.push_back(cell);
+        ++cell;
+        ++placed;
+        continue;
+      }
+      const Mark before = Save();
       Leave(cell);
       goOn = From(cell + 1, placed);
-      Restore(mark);
+      Restore(before);
+      if (goOn) {
+        Take(cell);
+        goOn = From(cell + 1, placed + 1);
+        Restore(before);
+        Untake(cell);
+      }
+      break;
     }
-    if (goOn) {
-      Leave(cell);
-      for (int i = firstAhead_[cell]; i < firstAhead_[cell + 1]; ++i) {
-        const int other = ahead_[i];
-        if (attacked_[other]++ == 0) {
-          Leave(other);
-        }
-      }
-      const int x = cell / M;
-      const int y = cell % M;
-      ChessBoard[x][y] = 1;
-      goOn = From(cell + 1, placed + 1);
-      ChessBoard[x][y] = 0;
-      Restore(mark);
-      for (int i = firstAhead_[cell]; i < firstAhead_[cell + 1]; ++i) {
-        --attacked_[ahead_[i]];
-      }
+    Restore(mark);
+    while (run_.size() > runStart) {
+      Untake(run_.back());
+      run_.pop_back();
     }
     return goOn;
   }
@@ -158,6 +168,27 @@ private:
     }
   }
 
+  // Puts a piece on cell: it and the cells after it that it attacks leave the graph.
+  void Take(int cell) {
+    Leave(cell);
+    const int* const end = ahead_.data() + firstAhead_[cell + 1];
+    for (const int* other = ahead_.data() + firstAhead_[cell]; other != end; ++other) {
+      if (attacked_[*other]++ == 0) {
+        Leave(*other);
+      }
+    }
+    ChessBoard[rowOf_[cell]][columnOf_[cell]] = 1;
+  }
+
+  // Takes the piece off cell again, after Restore has brought the graph back.
+  void Untake(int cell) {
+    ChessBoard[rowOf_[cell]][columnOf_[cell]] = 0;
+    const int* const end = ahead_.data() + firstAhead_[cell + 1];
+    for (const int* other = ahead_.data() + firstAhead_[cell]; other != end; ++other) {
+      --attacked_[*other];
+    }
+  }
+
   enum class Reach : std::uint8_t { Nearby, Everywhere };
 
   // Flips the path that the search found from start to the unmatched cell free, reached from
@@ -211,12 +242,14 @@ private:
   const StepProbe* probe_;
   std::uint64_t& visited_;
   const int cells_;
-  std::vector<char> alive_;   // cell ahead, not passed, taken or attacked
-  std::vector<int> attacked_; // placed pieces attacking each cell
-  std::vector<int> mate_;     // the matching
-  std::vector<int> seen_;     // search stamps
-  std::vector<int> parent_;   // search tree, for flipping a path
-  std::vector<char> colour_;  // (x + y) % 2; every attack joins the two
+  std::vector<char> alive_;            // cell ahead, not passed, taken or attacked
+  std::vector<int> attacked_;          // placed pieces attacking each cell
+  std::vector<int> mate_;              // the matching
+  std::vector<int> seen_;              // search stamps
+  std::vector<int> parent_;            // search tree, for flipping a path
+  std::vector<std::uint8_t> colour_;   // (x + y) % 2; every attack joins the two
+  std::vector<std::uint8_t> rowOf_;    // x
+  std::vector<std::uint8_t> columnOf_; // y
   std::vector<int> firstNeighbour_;
   std::vector<int> neighbours_; // the attack graph, as lists
   std::vector<int> firstAhead_;
@@ -224,6 +257,7 @@ private:
   std::vector<int> queue_;
   std::vector<Change> log_;      // mates as they were, to restore on the way back
   std::vector<int> left_;        // cells taken out, to bring back
+  std::vector<int> run_;         // forced pieces, to take off again
   std::array<int, 2> aliveOf_{}; // cells ahead, per colour
   int matched_ = 0;
   int stamp_ = 0;
