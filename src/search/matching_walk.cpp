@@ -21,7 +21,8 @@ public:
       : emit_(emit), probe_(probe), visited_(visited), cells_(M * M), alive_(cells_, 1),
         attacked_(cells_, 0), mate_(cells_, None), seen_(cells_, 0), parent_(cells_, None),
         colour_(cells_), rowOf_(cells_), columnOf_(cells_), firstNeighbour_(cells_ + 1),
-        firstAhead_(cells_ + 1) {
+        firstAhead_(cells_ + 1), rowMask_(M, 0), shown_(M, 0), lastBoard_(M, 0),
+        table_(FirstTableSize, Empty) {
     for (int cell = 0; cell < cells_; ++cell) {
       firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
       ForEachAttacked(row.attacks, cell / M, cell % M, [this](int cx, int cy) {
@@ -51,28 +52,80 @@ public:
     log_.clear();
   }
 
-  // Walks on from cell with placed pieces on the board. A cell whose empty branch is cut
-  // takes its piece in this call, not in a new one, and so do the cells after it for as long
-  // as that holds (a run of forced pieces); the call undoes them all when it returns.
+  // The whole walk; ChessBoard is left empty.
+  bool Walk() {
+    const bool finished = From(0, 0);
+    Show(M, nullptr);
+    return finished;
+  }
+
+  // Writes ChessBoard only where it differs from what it should show: the walk's pieces, and
+  // from row on, when ahead is given, the rows of ahead. The walk places its pieces in masks
+  // alone, and the boards handed over one after the other differ in few rows.
+  void Show(int row, const std::uint64_t* ahead) {
+    for (int x = 0; x < M; ++x) {
+      const std::uint64_t cells = x >= row ? ahead[x - row] : rowMask_[x];
+      std::uint64_t change = shown_[x] ^ cells;
+      if (change == 0) {
+        continue;
+      }
+      std::vector<std::int32_t>& line = ChessBoard[x];
+      for (; change != 0; change &= change - 1) {
+        const int y = __builtin_ctzll(change);
+        line[y] = static_cast<std::int32_t>(cells >> y & 1U);
+      }
+      shown_[x] = cells;
+    }
+  }
+
+private:
+  // Walks on from cell with placed pieces on the board, and undoes what it did on the way.
   bool From(int cell, int placed) {
     const Mark mark = Save();
     const std::size_t runStart = run_.size();
-    bool goOn = true;
+    const std::size_t openStart = open_.size();
+    const bool goOn = Steps(cell, placed);
+    while (open_.size() > openStart) {
+      if (goOn) {
+        Remember(open_.back());
+      }
+      open_.pop_back();
+    }
+    Restore(mark);
+    while (run_.size() > runStart) {
+      Untake(run_.back());
+      run_.pop_back();
+    }
+    return goOn;
+  }
+
+  // A cell whose empty branch is cut takes its piece in this call, not in a new one, and so do
+  // the cells after it for as long as that holds (a run of forced pieces); then the walk
+  // branches, or ends.
+  bool Steps(int cell, int placed) {
     for (;;) {
       ++visited_;
       if (placed == N) {
-        goOn = emit_();
-        break;
+        Show(M, nullptr);
+        return HandOver();
       }
       const int bound = Bound();
       if (Cuts(cell, placed, bound)) {
-        break;
+        return true;
       }
+      const int reached = cell;
       while (cell < cells_ && alive_[cell] == 0) {
         ++cell; // attacked by a placed piece
       }
       if (cell == cells_) {
-        break;
+        return true;
+      }
+      // The walk reached the row's first cell with nothing passed in the row since.
+      if (reached <= cell - columnOf_[cell]) {
+        const Known known = Recall(rowOf_[cell], N - placed);
+        if (known != Known::Unknown) {
+          return known == Known::None || Replay(rowOf_[cell]);
+        }
       }
       // Left empty, a cell without a mate takes one from the count and changes no mate, so
       // its empty branch is cut here when that is too few.
@@ -83,27 +136,25 @@ public:
         ++placed;
         continue;
       }
-      const Mark before = Save();
-      Leave(cell);
-      goOn = From(cell + 1, placed);
-      Restore(before);
-      if (goOn) {
-        Take(cell);
-        goOn = From(cell + 1, placed + 1);
-        Restore(before);
-        Untake(cell);
-      }
-      break;
+      return Branch(cell, placed);
     }
-    Restore(mark);
-    while (run_.size() > runStart) {
-      Untake(run_.back());
-      run_.pop_back();
+  }
+
+  // Walks on with cell left empty, then with a piece on it.
+  bool Branch(int cell, int placed) {
+    const Mark before = Save();
+    Leave(cell);
+    bool goOn = From(cell + 1, placed);
+    Restore(before);
+    if (goOn) {
+      Take(cell);
+      goOn = From(cell + 1, placed + 1);
+      Restore(before);
+      Untake(cell);
     }
     return goOn;
   }
 
-private:
   static constexpr int None = -1;
   // Searches through 8 cells kept the count as sharp as whole-board ones on horses up to
   // 64 x 64 at a sixth of their cost; through 4, they lost sharpness and stalled.
@@ -123,8 +174,9 @@ private:
 
   // Whether bound, a count of what still fits from cell on, is too few to bring placed up to
   // N; the probe sees every count that may cut.
-  bool Cuts(int cell, int placed, int bound) const {
+  bool Cuts(int cell, int placed, int bound) {
     if (probe_ != nullptr) {
+      Show(M, nullptr);
       (*probe_)({cell, placed, bound});
     }
     return placed + bound < N;
@@ -177,16 +229,142 @@ private:
         Leave(*other);
       }
     }
-    ChessBoard[rowOf_[cell]][columnOf_[cell]] = 1;
+    rowMask_[rowOf_[cell]] |= std::uint64_t{1} << columnOf_[cell];
   }
 
   // Takes the piece off cell again, after Restore has brought the graph back.
   void Untake(int cell) {
-    ChessBoard[rowOf_[cell]][columnOf_[cell]] = 0;
+    rowMask_[rowOf_[cell]] &= ~(std::uint64_t{1} << columnOf_[cell]);
     const int* const end = ahead_.data() + firstAhead_[cell + 1];
     for (const int* other = ahead_.data() + firstAhead_[cell]; other != end; ++other) {
       --attacked_[*other];
     }
+  }
+
+  // What the walk learnt of the boards from a row's first cell on: they depend only on the
+  // row, the pieces of the two rows above it (a horse reaches no further) and the pieces
+  // still to place. After the walk has found all of them, none or one is remembered: none
+  // cuts the branch when the same row is reached again, one is handed over at once.
+  enum class Known : std::uint8_t { Unknown, None, One };
+
+  struct Key {
+    std::uint64_t twoAbove;
+    std::uint64_t above;
+    int row;
+    int need;
+  };
+
+  struct Open {
+    Key key;
+    std::uint64_t emittedBefore;
+  };
+
+  struct Entry {
+    Key key;
+    int rows; // offset in rows_ of the one board's rows, or None when there is no board
+  };
+
+  // The table starts small and doubles up to a bound: on this machine every page a run
+  // touches costs time, and a large table would cost small boards more than their walk.
+  static constexpr std::size_t FirstTableSize = 64;
+  static constexpr std::size_t LargestTableSize = std::size_t{1} << 14;
+  static constexpr std::size_t MaxRowsKept = std::size_t{1} << 16;
+  static constexpr Entry Empty{{0, 0, -1, 0}, None};
+
+  Key KeyOf(int row, int need) const {
+    return {row >= 2 ? rowMask_[row - 2] : 0, row >= 1 ? rowMask_[row - 1] : 0, row, need};
+  }
+
+  static bool Same(const Key& one, const Key& other) {
+    return one.row == other.row && one.need == other.need && one.above == other.above &&
+           one.twoAbove == other.twoAbove;
+  }
+
+  // Odd multipliers that spread each word of a key over the bits a slot is taken from.
+  static constexpr std::array<std::uint64_t, 3> Spread{0x9E3779B97F4A7C15U, 0xBF58476D1CE4E5B9U,
+                                                       0x94D049BB133111EBU};
+  static constexpr int HalfBits = 32;
+
+  std::size_t SlotOf(const Key& key) const {
+    const std::uint64_t rowAndNeed =
+        static_cast<std::uint64_t>(key.row) << HalfBits | static_cast<std::uint32_t>(key.need);
+    std::uint64_t hash =
+        (key.twoAbove * Spread[0]) ^ (key.above * Spread[1]) ^ (rowAndNeed * Spread[2]);
+    hash ^= hash >> HalfBits;
+    return static_cast<std::size_t>(hash) & (table_.size() - 1);
+  }
+
+  void Insert(const Entry& entry) {
+    std::size_t slot = SlotOf(entry.key);
+    while (table_[slot].key.row >= 0) {
+      slot = (slot + 1) & (table_.size() - 1);
+    }
+    table_[slot] = entry;
+  }
+
+  // Whether the table, half empty at most, has room for one more entry; doubles it when it may.
+  bool MakeRoom() {
+    if ((stored_ + 1) * 2 <= table_.size()) {
+      return true;
+    }
+    if (table_.size() >= LargestTableSize) {
+      return false;
+    }
+    std::vector<Entry> old(table_.size() * 2, Empty);
+    old.swap(table_);
+    for (const Entry& entry : old) {
+      if (entry.key.row >= 0) {
+        Insert(entry);
+      }
+    }
+    return true;
+  }
+
+  // Looks the row up; when it is not known, the walk from here is watched until it returns.
+  Known Recall(int row, int need) {
+    const Key key = KeyOf(row, need);
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & (table_.size() - 1)) {
+      const Entry& entry = table_[slot];
+      if (entry.key.row < 0) {
+        break;
+      }
+      if (Same(entry.key, key)) {
+        found_ = entry.rows;
+        return entry.rows == None ? Known::None : Known::One;
+      }
+    }
+    open_.push_back({key, emitted_});
+    return Known::Unknown;
+  }
+
+  // Keeps what the walk found from an open row when that was no board or one, while room lasts.
+  void Remember(const Open& open) {
+    const std::uint64_t boards = emitted_ - open.emittedBefore;
+    const auto rowsAhead = static_cast<std::size_t>(M - open.key.row);
+    if (boards > 1 || (boards == 1 && rows_.size() + rowsAhead > MaxRowsKept) || !MakeRoom()) {
+      return;
+    }
+    int rows = None;
+    if (boards == 1) {
+      // The one board is the last one handed over.
+      rows = static_cast<int>(rows_.size());
+      rows_.insert(rows_.end(), lastBoard_.begin() + open.key.row, lastBoard_.end());
+    }
+    Insert({open.key, rows});
+    ++stored_;
+  }
+
+  // Hands over the one board known from row on: its pieces join those above for emit.
+  bool Replay(int row) {
+    Show(row, rows_.data() + found_);
+    return HandOver();
+  }
+
+  // Hands the board on ChessBoard over, keeping its rows.
+  bool HandOver() {
+    ++emitted_;
+    lastBoard_ = shown_;
+    return emit_();
   }
 
   enum class Reach : std::uint8_t { Nearby, Everywhere };
@@ -255,9 +433,18 @@ private:
   std::vector<int> firstAhead_;
   std::vector<int> ahead_; // the neighbours of each cell that come after it
   std::vector<int> queue_;
-  std::vector<Change> log_;      // mates as they were, to restore on the way back
-  std::vector<int> left_;        // cells taken out, to bring back
-  std::vector<int> run_;         // forced pieces, to take off again
+  std::vector<Change> log_;              // mates as they were, to restore on the way back
+  std::vector<int> left_;                // cells taken out, to bring back
+  std::vector<int> run_;                 // forced pieces, to take off again
+  std::vector<std::uint64_t> rowMask_;   // pieces placed, a mask a row
+  std::vector<std::uint64_t> shown_;     // what ChessBoard holds, a mask a row
+  std::vector<std::uint64_t> lastBoard_; // the board last handed over, a mask a row
+  std::vector<Entry> table_;             // rows known, open addressing
+  std::vector<std::uint64_t> rows_;      // the boards known, from their row on
+  std::vector<Open> open_;               // rows being walked
+  std::uint64_t emitted_ = 0;
+  std::size_t stored_ = 0;
+  int found_ = 0;                // where Recall found a board
   std::array<int, 2> aliveOf_{}; // cells ahead, per colour
   int matched_ = 0;
   int stamp_ = 0;
@@ -268,5 +455,5 @@ private:
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
                   const StepProbe* probe) {
   MatchingWalker walker(row, emit, visited, probe);
-  return walker.From(0, 0);
+  return walker.Walk();
 }
