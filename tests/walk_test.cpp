@@ -2,8 +2,10 @@
 // their branches against brute force on small boards.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -322,6 +324,145 @@ TEST(Bounds, DiagonalMatchingOnLargerBoards) {
     EXPECT_EQ(DiagonalBound(side, 0, none, 0) + DiagonalBound(side, 0, none, 1), expected)
         << "side " << side;
   }
+}
+
+// Whether a piece on (x, y) is left alone by the pieces on the board.
+bool Unattacked(const PieceRow& row, int x, int y) {
+  ChessBoard[x][y] = 1;
+  const bool safe = row.attackTest(x, y);
+  ChessBoard[x][y] = 0;
+  return safe;
+}
+
+// For elephants, on every board up to 5 x 5, from every cell and for every placement before
+// it, on each colour: walking on from there, each cell taking what keeps the most pieces that
+// still fit on the colour, the first cell where a piece and an empty cell both keep it is the
+// choice, and the cells that had to take a piece before it are the matched ones.
+TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
+  const PieceRow& row = *FindPiece(5);
+  int choices = 0;
+  for (M = 1; M <= 5; ++M) {
+    for (int from = 0; from <= M * M; ++from) {
+      EveryPrefix(row, from, [&] {
+        const DiagonalsHeld held = HeldBy(M);
+        for (int colour = 0; colour < 2; ++colour) {
+          Matching risingOf;
+          DiagonalMatching(M, from, held, colour, risingOf);
+          const int choice = FirstDiagonalChoice(M, from, held, colour, risingOf);
+          std::vector<int> forced;
+          int expected = M * M;
+          for (int cell = from; cell < M * M && expected == M * M; ++cell) {
+            const int x = cell / M;
+            const int y = cell % M;
+            if ((x + y) % 2 != colour || !Unattacked(row, x, y)) {
+              continue;
+            }
+            const int most = MostThatFit(row, cell, static_cast<Colour>(colour));
+            ChessBoard[x][y] = 1;
+            const bool piece = 1 + MostThatFit(row, cell + 1, static_cast<Colour>(colour)) == most;
+            ChessBoard[x][y] = 0;
+            const bool empty = MostThatFit(row, cell + 1, static_cast<Colour>(colour)) == most;
+            ASSERT_TRUE(piece || empty) << "side " << M << " cell " << cell;
+            if (piece && empty) {
+              expected = cell;
+            } else if (piece) {
+              ChessBoard[x][y] = 1;
+              forced.push_back(cell);
+            }
+          }
+          for (const int cell : forced) {
+            ChessBoard[cell / M][cell % M] = 0;
+          }
+          ASSERT_EQ(choice, expected) << "side " << M << " from " << from << " colour " << colour;
+          choices += expected < M * M ? 1 : 0;
+          std::vector<int> matched;
+          for (int falling = 0; falling < M; ++falling) {
+            const int cell = risingOf[falling] == Unmatched
+                                 ? M * M
+                                 : DiagonalCell(M, colour, {falling, risingOf[falling]});
+            if (cell < choice) {
+              matched.push_back(cell);
+            }
+          }
+          std::sort(matched.begin(), matched.end());
+          EXPECT_EQ(matched, forced) << "side " << M << " from " << from << " colour " << colour;
+        }
+      });
+    }
+  }
+  EXPECT_GT(choices, 1000) << "too few choices to tell";
+}
+
+// The most pieces of a kind that still fit from a cell on beside those placed before it,
+// remembered by those pieces: walks come back to the same ones many times.
+class MostThatFitMemo {
+public:
+  explicit MostThatFitMemo(const PieceRow& row) : row_(row) {}
+
+  int operator()(int from) {
+    std::uint64_t before = 0;
+    for (int cell = 0; cell < from; ++cell) {
+      before = before << 1U | static_cast<std::uint64_t>(ChessBoard[cell / M][cell % M]);
+    }
+    const auto [known, added] = known_.insert({{before, from}, 0});
+    if (added) {
+      known->second = MostThatFit(row_, from);
+    }
+    return known->second;
+  }
+
+private:
+  const PieceRow& row_;
+  std::map<std::pair<std::uint64_t, int>, int> known_;
+};
+
+// At every step of the cell walk, for every kind on boards up to 5 x 5 with every target: the
+// count that cuts its branches is never below the most pieces that truly still fit.
+TEST(Bounds, CellWalkNeverCountsShort) {
+  for (int code = 1; code <= 5; ++code) {
+    const PieceRow& row = *FindPiece(code);
+    int exact = 0;
+    for (M = 1; M <= 5; ++M) {
+      MostThatFitMemo most(row);
+      for (N = 1; N <= M * M; ++N) {
+        ClearBoard();
+        const StepProbe probe = [&](const WalkStep& step) {
+          const int fit = most(step.cell);
+          exact += step.bound == fit ? 1 : 0;
+          EXPECT_GE(step.bound, fit) << row.name << " side " << M << " target " << N << " cell "
+                                     << step.cell << " placed " << step.placed;
+        };
+        std::uint64_t visited = 0;
+        CellWalk(
+            row, [] { return true; }, visited, &probe);
+      }
+    }
+    EXPECT_GT(exact, 100) << row.name << ": too few steps where the count is tight to tell";
+  }
+}
+
+// At every step of the diagonal walk on boards up to 5 x 5 with every target: its count is the
+// most elephants that truly still fit, and, past the first step, still reaches the target.
+TEST(Bounds, DiagonalWalkCountsExactly) {
+  const PieceRow& row = *FindPiece(5);
+  int steps = 0;
+  for (M = 1; M <= 5; ++M) {
+    MostThatFitMemo most(row);
+    for (N = 1; N <= M * M; ++N) {
+      ClearBoard();
+      const StepProbe probe = [&](const WalkStep& step) {
+        ++steps;
+        EXPECT_EQ(step.bound, most(step.cell)) << "side " << M << " target " << N << " cell "
+                                               << step.cell << " placed " << step.placed;
+        EXPECT_TRUE(step.cell == 0 || step.placed + step.bound >= N)
+            << "a branch without a board: side " << M << " target " << N << " cell " << step.cell;
+      };
+      std::uint64_t visited = 0;
+      DiagonalWalk(
+          row, [] { return true; }, visited, &probe);
+    }
+  }
+  EXPECT_GT(steps, 300) << "the walk was not probed";
 }
 
 // For horses, at every step the matching walk takes on boards up to 5 x 5 with every target:

@@ -7,6 +7,155 @@ namespace {
 
 int HighestBit(std::uint64_t mask) { return MaskBits - 1 - __builtin_clzll(mask); }
 
+int LowestBit(std::uint64_t mask) { return __builtin_ctzll(mask); }
+
+std::uint64_t Bit(int index) { return std::uint64_t{1} << index; }
+
+// One colour's free cells ahead as a graph of falling to rising diagonals, and a matching.
+struct ColourGraph {
+  std::uint64_t ahead[MaskBits];    // by falling: the risings of its free cells ahead
+  std::uint64_t through[MaskBits];  // by rising: the fallings of its free cells ahead
+  int lowOf[MaskBits];              // by falling: the run of risings its cells ahead cross,
+  int highOf[MaskBits];             // held ones included
+  std::uint8_t fallingOf[MaskBits]; // by matched rising: its falling
+  std::uint64_t fallings;           // fallings with a free cell ahead
+  std::uint64_t risings;            // and risings
+  std::uint64_t matchedFalling;
+  std::uint64_t matchedRising;
+};
+
+void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const Matching& risingOf,
+                ColourGraph& graph) {
+  const int fromRow = from / side;
+  const int fromColumn = from % side;
+  const std::uint64_t freeRising = ~held.rising[colour];
+  std::uint64_t startsAt[MaskBits] = {}; // fallings whose run starts at a rising
+  std::uint64_t endsAt[MaskBits] = {};   // and those whose run ends there
+  graph.fallings = 0;
+  graph.risings = 0;
+  graph.matchedFalling = 0;
+  graph.matchedRising = 0;
+  const int lowest = 1 - side;
+  for (int offset = (lowest & 1) == colour ? lowest : lowest + 1; offset < side; offset += 2) {
+    const int falling = (offset + side - 1) / 2;
+    if ((held.falling[colour] >> falling & 1U) != 0) {
+      continue;
+    }
+    const int first = std::max({0, offset, fromRow - offset >= fromColumn ? fromRow : fromRow + 1});
+    const int last = std::min(side - 1, side - 1 + offset);
+    if (first > last) {
+      continue;
+    }
+    const int low = (2 * first - offset) / 2;
+    const int high = (2 * last - offset) / 2;
+    const std::uint64_t upToHigh = high == MaskBits - 1 ? ~std::uint64_t{0} : Bit(high + 1) - 1;
+    graph.ahead[falling] = upToHigh & (~std::uint64_t{0} << low) & freeRising;
+    if (graph.ahead[falling] == 0) {
+      continue;
+    }
+    graph.fallings |= Bit(falling);
+    graph.risings |= graph.ahead[falling];
+    graph.lowOf[falling] = low;
+    graph.highOf[falling] = high;
+    startsAt[low] |= Bit(falling);
+    endsAt[high] |= Bit(falling);
+    if (risingOf[falling] != Unmatched) {
+      graph.matchedFalling |= Bit(falling);
+      graph.matchedRising |= Bit(risingOf[falling]);
+      graph.fallingOf[risingOf[falling]] = static_cast<std::uint8_t>(falling);
+    }
+  }
+  std::uint64_t running = 0;
+  for (int rising = 0; rising < side; ++rising) {
+    running |= startsAt[rising];
+    graph.through[rising] = running;
+    running &= ~endsAt[rising];
+  }
+}
+
+// The vertices of one side reached from its unmatched ones by paths of an unmatched edge
+// (next: a vertex's neighbours on the other side), a matched one (mate: a matched vertex's on
+// this side), and so on.
+std::uint64_t ReachedFromUnmatched(std::uint64_t unmatched, const std::uint64_t* next,
+                                   std::uint64_t matchedOther, const std::uint8_t* mate) {
+  std::uint64_t reached = unmatched;
+  std::uint64_t otherReached = 0;
+  for (std::uint64_t frontier = unmatched; frontier != 0;) {
+    std::uint64_t other = 0;
+    for (; frontier != 0; frontier &= frontier - 1) {
+      other |= next[LowestBit(frontier)];
+    }
+    // In a maximum matching, every vertex reached on the other side is matched.
+    other &= matchedOther & ~otherReached;
+    otherReached |= other;
+    for (; other != 0; other &= other - 1) {
+      frontier |= Bit(mate[LowestBit(other)]);
+    }
+    frontier &= ~reached;
+    reached |= frontier;
+  }
+  return reached;
+}
+
+// The strongly connected parts of rest, matched risings none of which is reached from an
+// unmatched vertex, in the graph where a rising leads to the other risings of the free cells
+// ahead on its match's falling; partOf receives each one's part. Kosaraju's two passes.
+void StrongParts(int side, const ColourGraph& graph, std::uint64_t rest, std::uint64_t* partOf) {
+  std::uint64_t startsAt[MaskBits] = {}; // rest risings whose match's run starts at a rising
+  std::uint64_t endsAt[MaskBits] = {};
+  for (std::uint64_t left = rest; left != 0; left &= left - 1) {
+    const int rising = LowestBit(left);
+    startsAt[graph.lowOf[graph.fallingOf[rising]]] |= Bit(rising);
+    endsAt[graph.highOf[graph.fallingOf[rising]]] |= Bit(rising);
+  }
+  std::uint64_t into[MaskBits]; // the rest risings that lead to a rising
+  std::uint64_t running = 0;
+  for (int rising = 0; rising < side; ++rising) {
+    running |= startsAt[rising];
+    into[rising] = running & ~Bit(rising);
+    running &= ~endsAt[rising];
+  }
+  int finished[MaskBits];
+  int finishedCount = 0;
+  int path[MaskBits];
+  std::uint64_t unseen = rest;
+  while (unseen != 0) {
+    int depth = 0;
+    path[depth++] = LowestBit(unseen);
+    unseen &= unseen - 1;
+    while (depth > 0) {
+      const int rising = path[depth - 1];
+      const std::uint64_t next = graph.ahead[graph.fallingOf[rising]] & unseen;
+      if (next != 0) {
+        path[depth++] = LowestBit(next);
+        unseen &= ~Bit(path[depth - 1]);
+      } else {
+        finished[finishedCount++] = rising;
+        --depth;
+      }
+    }
+  }
+  unseen = rest;
+  for (int index = finishedCount - 1; index >= 0; --index) {
+    const int root = finished[index];
+    if ((unseen >> root & 1U) == 0) {
+      continue;
+    }
+    std::uint64_t part = Bit(root);
+    unseen &= ~part;
+    for (std::uint64_t frontier = part; frontier != 0;) {
+      const std::uint64_t next = into[LowestBit(frontier)] & unseen;
+      frontier &= frontier - 1;
+      unseen &= ~next;
+      part |= next;
+      frontier |= next;
+    }
+    for (std::uint64_t left = part; left != 0; left &= left - 1) {
+      partOf[LowestBit(left)] = part;
+    }
+  }
+}
+
 } // namespace
 
 int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
@@ -62,4 +211,59 @@ int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
 int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour) {
   Matching risingOf;
   return DiagonalMatching(side, from, held, colour, risingOf);
+}
+
+int DiagonalCell(int side, int colour, Crossing crossing) {
+  // x - y and x + y, of the same parity as the colour.
+  const int difference = 2 * crossing.falling - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
+  const int total = 2 * crossing.rising + colour;
+  return (total + difference) / 2 * side + (total - difference) / 2;
+}
+
+int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
+                        const Matching& risingOf) {
+  // A free cell is an edge of the colour's graph. Both choices keep the maximum exactly when
+  // some maximum matching holds the edge and some other does not: when its falling diagonal is
+  // reached from an unmatched falling one by a path of unmatched and matched edges in turn,
+  // when its rising one is reached so from an unmatched rising one, or when both lie on one
+  // cycle of such paths (Dulmage and Mendelsohn). Forced moves leave that partition of the
+  // rest as it is, so a walk needs it anew only after a choice.
+  ColourGraph graph;
+  BuildGraph(side, from, held, colour, risingOf, graph);
+  const std::uint64_t evenFalling = ReachedFromUnmatched(
+      graph.fallings & ~graph.matchedFalling, graph.ahead, graph.matchedRising, graph.fallingOf);
+  const std::uint64_t evenRising = ReachedFromUnmatched(
+      graph.risings & ~graph.matchedRising, graph.through, graph.matchedFalling, risingOf.data());
+  // Fallings matched to a rising so reached, and the rest.
+  std::uint64_t restFalling = graph.matchedFalling & ~evenFalling;
+  std::uint64_t rest = 0;
+  for (std::uint64_t left = restFalling; left != 0; left &= left - 1) {
+    const int falling = LowestBit(left);
+    if ((evenRising >> risingOf[falling] & 1U) != 0) {
+      restFalling &= ~Bit(falling);
+    } else {
+      rest |= Bit(risingOf[falling]);
+    }
+  }
+  std::uint64_t partOf[MaskBits];
+  StrongParts(side, graph, rest, partOf);
+  // On each falling diagonal, the first cell ahead that is a choice; the first of them all.
+  int choice = side * side;
+  for (std::uint64_t left = graph.fallings; left != 0; left &= left - 1) {
+    const int falling = LowestBit(left);
+    std::uint64_t open = graph.ahead[falling];
+    if ((evenFalling >> falling & 1U) == 0) {
+      open &= evenRising;
+      if ((restFalling >> falling & 1U) != 0) {
+        const std::uint64_t part = partOf[risingOf[falling]];
+        if ((part & (part - 1)) != 0) {
+          open |= graph.ahead[falling] & part;
+        }
+      }
+    }
+    if (open != 0) {
+      choice = std::min(choice, DiagonalCell(side, colour, {falling, LowestBit(open)}));
+    }
+  }
+  return choice;
 }

@@ -69,3 +69,20 @@ int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour, 
 
 // The size of that matching alone.
 int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour);
+
+// A falling and a rising diagonal of one colour, by their bits as in DiagonalsHeld.
+struct Crossing {
+  int falling;
+  int rising;
+};
+
+// The index of the cell where the diagonals of one colour cross, on a board of side 1 to 64;
+// they must meet on the board.
+int DiagonalCell(int side, int colour, Crossing crossing);
+
+// The first free cell of one colour, of index from onwards, on which both a piece and an empty
+// cell keep the most pieces that still fit on that colour, given a maximum matching risingOf
+// of its free cells ahead (entries of held falling diagonals are ignored); side * side when
+// there is none. Before it, every matched cell must take a piece and every other stay empty.
+int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
+                        const Matching& risingOf);

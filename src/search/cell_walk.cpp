@@ -20,8 +20,8 @@ namespace {
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
 class Walk {
 public:
-  Walk(const PieceRow& row, const Emit& emit)
-      : row_(row), emit_(emit), cells_(M * M), attacked_(cells_, 0) {
+  Walk(const PieceRow& row, const Emit& emit, const StepProbe* probe)
+      : row_(row), emit_(emit), probe_(probe), cells_(M * M), attacked_(cells_, 0) {
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
       if (group == nullptr) {
@@ -51,7 +51,11 @@ public:
     if (placed == N) {
       return emit_();
     }
-    if (placed + Bound() < N || cell == cells_) {
+    const int bound = Bound();
+    if (probe_ != nullptr) {
+      (*probe_)(WalkStep{cell, placed, bound});
+    }
+    if (placed + bound < N || cell == cells_) {
       return true;
     }
     const int x = cell / M;
@@ -134,6 +138,7 @@ private:
 
   const PieceRow& row_;
   const Emit& emit_;
+  const StepProbe* probe_;
   const int cells_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
@@ -142,8 +147,9 @@ private:
 
 } // namespace
 
-bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited) {
-  Walk walk(row, emit);
+bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
+              const StepProbe* probe) {
+  Walk walk(row, emit, probe);
   const bool finished = walk.From(0, 0);
   visited += walk.visited();
   return finished;

@@ -10,8 +10,19 @@
 
 using Emit = std::function<bool()>;
 
+// A walk's probe, when given, sees each step where it counts what still fits: the cell the walk
+// stands on, the pieces placed (on ChessBoard) and the count of what still fits on the cells
+// from there on, the very count that cuts the branch.
+struct WalkStep {
+  int cell;
+  int placed;
+  int bound;
+};
+using StepProbe = std::function<void(const WalkStep& step)>;
+
 // Cell by cell, for any kind, bounded by the kind's partitions in the piece table.
-bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
+              const StepProbe* probe = nullptr);
 
 // Row by row, for kinds that attack along their row; later rows lose cells through the
 // kind's steps that go one row down, each taken as a line.
@@ -19,17 +30,10 @@ bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
 
 // Cell by cell for kinds that attack along both diagonals and nothing else, never entering a
 // branch without a board: an exact count of the pieces that still fit cuts every other one.
-bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
+                  const StepProbe* probe = nullptr);
 
 // Cell by cell for kinds whose every attack joins cells of two colours: the cells ahead less a
 // matching of their attack graph, kept close to maximum, bounds what still fits.
-// probe, when given, sees each step: the cell the walk stands on, the pieces placed (on
-// ChessBoard) and the count of what still fits on the cells from there on.
-struct WalkStep {
-  int cell;
-  int placed;
-  int bound;
-};
-using StepProbe = std::function<void(const WalkStep& step)>;
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
                   const StepProbe* probe = nullptr);
