@@ -13,13 +13,24 @@
 
 namespace {
 
-class Interrupted : public testing::TestWithParam<int> {};
+struct Stop {
+  std::string replies;
+  int code, side, target;
+  int signal;
+  const char* name;
+};
 
-// Kings on 8 x 8 with 12 pieces: millions of boards, far more than the moment the run is
-// given. It is stopped once the file has grown past 100 kB.
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class Interrupted : public testing::TestWithParam<Stop> {};
+
+// Far more boards than the moment the run is given: kings on 8 x 8 with 12 pieces (blocks of
+// 138 bytes) and rooks on 64 x 64 (8,258 bytes, more than a page). The run is stopped once the
+// file has grown past 100 kB, while the writer thread is busy appending.
 TEST_P(Interrupted, LeavesOnlyWholeBlocksAndEndsWithTheSignal) {
+  const Stop& stop = GetParam();
   ScratchDir dir;
-  const int pid = StartPlacements(dir.path(), "2 8 2 12\n");
+  const int pid = StartPlacements(dir.path(), stop.replies);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   auto size = [&dir] {
     std::error_code error;
@@ -29,18 +40,19 @@ TEST_P(Interrupted, LeavesOnlyWholeBlocksAndEndsWithTheSignal) {
   while (size() < 100'000 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(::kill(pid, GetParam()), 0);
-  EXPECT_EQ(WaitFor(pid), 128 + GetParam()) << "the run ended before it was stopped";
+  ASSERT_EQ(::kill(pid, stop.signal), 0);
+  EXPECT_EQ(WaitFor(pid), 128 + stop.signal) << "the run ended before it was stopped";
   const std::string file = ReadFile(dir.file("MyFile"));
   EXPECT_GE(file.size(), 100'000u);
-  ExpectWholeValidBlocks(file, {2, 8, 12});
+  ExpectWholeValidBlocks(file, {stop.code, stop.side, stop.target});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return info.param == SIGINT ? std::string("SIGINT")
-                                                       : std::string("SIGTERM");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         testing::Values(Stop{"2 8 2 12\n", 2, 8, 12, SIGINT, "KingsSIGINT"},
+                                         Stop{"2 8 2 12\n", 2, 8, 12, SIGTERM, "KingsSIGTERM"},
+                                         Stop{"3 64 1\n", 3, 64, 64, SIGINT, "RooksSIGINT"},
+                                         Stop{"3 64 1\n", 3, 64, 64, SIGTERM, "RooksSIGTERM"}),
+                         [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 struct FullDisk {
   std::string replies;

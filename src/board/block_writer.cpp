@@ -33,28 +33,32 @@ int PendingStop() {
 
 BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
     : filename_(filename), blockSize_(blockSize),
-      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(slots_ * blockSize_),
+      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(new char[slots_ * blockSize_]),
       thread_([this] { Run(); }) {}
 
 BlockWriter::~BlockWriter() { Finish(); }
 
 char* BlockWriter::Next() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (put_ - taken_ == slots_ && error_ == 0) {
+  if (put_ - taken_ == slots_) {
+    // Full: wait for room for a batch, so that the two threads do not wake each other for
+    // every block.
     searchWaits_ = true;
-    roomFreed_.wait(lock);
+    roomFreed_.wait(lock, [this] { return slots_ - (put_ - taken_) >= Batch() || error_ != 0; });
     searchWaits_ = false;
   }
   if (error_ != 0) {
     return nullptr;
   }
-  return ring_.data() + (put_ % slots_) * blockSize_;
+  return ring_.get() + (put_ % slots_) * blockSize_;
 }
 
 void BlockWriter::Put() {
   const std::lock_guard<std::mutex> lock(mutex_);
   ++put_;
-  if (writerWaits_) {
+  // A waiting writer is woken for a batch, not for each block: one wake-up costs about as
+  // much as an append. It looks again by itself within SignalLook anyway.
+  if (writerWaits_ && put_ - taken_ >= Batch()) {
     blockPut_.notify_one();
   }
 }
@@ -93,7 +97,7 @@ void BlockWriter::Run() {
       lastLook = Clock::now() - SignalLook;
       continue;
     }
-    const char* block = ring_.data() + (taken_ % slots_) * blockSize_;
+    const char* block = ring_.get() + taken_ % slots_ * blockSize_;
     lock.unlock();
     const int error = AppendBlock(filename_, block, blockSize_);
     lock.lock();
@@ -105,7 +109,7 @@ void BlockWriter::Run() {
     }
     ++taken_;
     written_.store(written_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (searchWaits_) {
+    if (searchWaits_ && slots_ - (put_ - taken_) >= Batch()) {
       roomFreed_.notify_one();
     }
   }

@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // Appends each block to the file with its own open, write and close, on a thread of its own,
 // so that the search goes on meanwhile. Blocks wait in a bounded ring of whole blocks.
@@ -16,8 +16,8 @@
 // holds whole blocks only.
 class BlockWriter {
 public:
-  // Default room for waiting blocks: a few MB, at least one block.
-  static constexpr std::size_t DefaultRoom = std::size_t{4} << 20;
+  // Default room for waiting blocks: 2 MB, at least one block.
+  static constexpr std::size_t DefaultRoom = std::size_t{2} << 20;
 
   BlockWriter(const char* filename, std::size_t blockSize, std::size_t room = DefaultRoom);
   ~BlockWriter();
@@ -37,12 +37,14 @@ public:
 
 private:
   void Run();
+  // Blocks that make it worth waking the other thread: a quarter of the ring.
+  std::uint64_t Batch() const { return (slots_ + 3) / 4; }
   static void TakeSignal(int signal);
 
   const char* const filename_;
   const std::size_t blockSize_;
   const std::size_t slots_;
-  std::vector<char> ring_;
+  std::unique_ptr<char[]> ring_; // left uninitialised: pages count only once a block is in them
   std::mutex mutex_;
   std::condition_variable roomFreed_;
   std::condition_variable blockPut_;

@@ -1,0 +1,278 @@
+// --count and --progress: the same dialogue and file as a plain run, with the boards counted
+// instead of written, or with how far the run has got on standard error.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "dialogue_texts.h"
+#include "main/program.h"
+#include "rules/rules.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace texts;
+
+std::string CountLine(std::uint64_t boards, std::uint64_t bytes) {
+  return "\n" + std::to_string(boards) + " boards, " + std::to_string(bytes) + " bytes\n";
+}
+
+struct Known {
+  std::string replies;
+  std::string out; // the dialogue's texts, then the count
+};
+
+void PrintTo(const Known& k, std::ostream* os) { *os << '"' << k.replies << '"'; }
+
+class CountOption : public testing::TestWithParam<Known> {};
+
+// Published counts, end to end, with the file left as it was, absent or not. Sources: queens,
+// OEIS A000170 (92); kings, OEIS A018807 (281,571); seven rooks on 8 x 8, choose 7 of 8 rows
+// and of 8 columns and match them, 8 * 8 * 7! (322,560); bishops at the maximum, 2^n (1,024).
+TEST_P(CountOption, GivesTheKnownCountAndLeavesMyFileAlone) {
+  const Known& k = GetParam();
+  ScratchDir dir;
+  const RunResult run = RunPlacements(dir.path(), k.replies, {"--count"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, k.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+  WriteFile(dir.file("MyFile"), "boards of an earlier run\n");
+  EXPECT_EQ(RunPlacements(dir.path(), k.replies, {"--count"}).out, k.out);
+  EXPECT_EQ(ReadFile(dir.file("MyFile")), "boards of an earlier run\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CountOption,
+    testing::Values(Known{"1 8 1", Full + CountLine(92, 92 * 138)},
+                    Known{"2 8 1", Full + CountLine(281'571, 281'571 * 138)},
+                    Known{"3 8 2 7", Full + Amount + CountLine(322'560, 322'560 * 138)},
+                    Known{"5 10 1", Full + CountLine(1'024, 1'024 * 212)},
+                    // Nothing to search: nothing counted; the dialogue's ends are as without.
+                    Known{"7 4 1", Full + NoFigure + CountLine(0, 0)},
+                    Known{"3 4 2 -1", Full + Amount + CountLine(0, 0)},
+                    // A side of 0 has one board, two line ends.
+                    Known{"3 0 2 0", Full + Amount + CountLine(1, 2)},
+                    Known{"3 3 4 1", Figure + Size + Odd + Choice + CountLine(24, 24 * 38)}),
+    [](const testing::TestParamInfo<Known>& info) {
+      std::string name = "Replies";
+      for (const char c : info.param.replies) {
+        name += c == ' ' ? '_' : c == '-' ? 'm' : c;
+      }
+      return name;
+    });
+
+TEST(CountOption, InputEndingEarlyFailsAsWithout) {
+  ScratchDir dir;
+  const RunResult run = RunPlacements(dir.path(), "3 4", {"--count"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Full);
+  EXPECT_EQ(run.err, InputEnded);
+  EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+}
+
+// The counted boards and bytes are the blocks and bytes a writing run leaves, for every kind,
+// side up to 4 and target, both runs as a user makes them.
+TEST(CountOption, IsWhatAWritingRunWritesOnSmallBoards) {
+  for (int code = 1; code <= 5; ++code) {
+    for (const int side : {-2, 0, 2, 4}) {
+      const int max = static_cast<int>(FindPiece(code)->maximum(side));
+      for (int target = std::min(-1, max); target <= max; ++target) {
+        const std::string replies = std::to_string(code) + " " + std::to_string(side) + " 2 " +
+                                    std::to_string(target) + "\n";
+        ScratchDir dir;
+        const RunResult counted = RunPlacements(dir.path(), replies, {"--count"});
+        const RunResult written = RunPlacements(dir.path(), replies);
+        ASSERT_EQ(written.status, 0) << replies;
+        const std::string file = ReadFile(dir.file("MyFile"));
+        M = side;
+        const std::size_t blocks = file.size() / BlockSize();
+        EXPECT_EQ(counted.out, written.out + CountLine(blocks, file.size())) << replies;
+      }
+    }
+  }
+}
+
+// Sides 6 and 8, in the process: targets whose files stay small, at both ends of the range.
+TEST(CountOption, IsWhatAWritingRunWritesOnLargerBoards) {
+  struct Case {
+    int code, side, target;
+  };
+  const Case cases[] = {
+      {1, 6, 1},  {1, 6, 2}, {1, 6, 5}, {1, 6, 6},  {2, 6, 1}, {2, 6, 2}, {2, 6, 8},  {2, 6, 9},
+      {3, 6, 1},  {3, 6, 2}, {3, 6, 5}, {3, 6, 6},  {4, 6, 1}, {4, 6, 2}, {4, 6, 17}, {4, 6, 18},
+      {5, 6, 1},  {5, 6, 2}, {5, 6, 9}, {5, 6, 10}, {1, 8, 1}, {1, 8, 2}, {1, 8, 7},  {1, 8, 8},
+      {2, 8, 1},  {2, 8, 2}, {3, 8, 1}, {3, 8, 2},  {3, 8, 8}, {4, 8, 1}, {4, 8, 2},  {4, 8, 31},
+      {4, 8, 32}, {5, 8, 1}, {5, 8, 2}, {5, 8, 13}, {5, 8, 14}};
+  ScratchDir dir;
+  const std::string home = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  for (const Case& c : cases) {
+    const std::string replies =
+        std::to_string(c.code) + " " + std::to_string(c.side) + " 2 " + std::to_string(c.target);
+    std::istringstream countIn(replies);
+    std::istringstream writeIn(replies);
+    std::ostringstream counted;
+    std::ostringstream written;
+    std::ostringstream err;
+    ASSERT_EQ(RunProgram(countIn, counted, err, Search, RunOptions{true, false, false}), 0);
+    ASSERT_EQ(RunProgram(writeIn, written, err, Search), 0);
+    const std::string file = ReadFile("MyFile");
+    EXPECT_EQ(counted.str(), written.str() + CountLine(file.size() / BlockSize(), file.size()))
+        << replies;
+    EXPECT_EQ(file.size() % BlockSize(), 0U);
+    EXPECT_EQ(err.str(), "");
+  }
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+}
+
+// A quick run shows nothing but the last line, and writes the same file as without the option.
+TEST(ProgressOption, SameFileAndALastLineWithTheTotals) {
+  ScratchDir plain;
+  ScratchDir shown;
+  const RunResult without = RunPlacements(plain.path(), "2 6 1");
+  const RunResult with = RunPlacements(shown.path(), "2 6 1", {"--progress"});
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(ReadFile(shown.file("MyFile")), ReadFile(plain.file("MyFile")));
+  EXPECT_EQ(without.err, "");
+  const std::string start = "placements: 3600 boards written, 288000 bytes, ";
+  EXPECT_EQ(with.err.compare(0, start.size(), start), 0) << with.err;
+  EXPECT_EQ(with.err.find('\n'), with.err.size() - 1) << with.err;
+  EXPECT_EQ(with.err.substr(with.err.size() - 7), ", done\n") << with.err;
+
+  const RunResult counted = RunPlacements(shown.path(), "2 6 1", {"--progress", "--count"});
+  EXPECT_EQ(counted.out, without.out + CountLine(3600, 288000));
+  EXPECT_EQ(counted.err.compare(0, 38, "placements: 3600 boards counted, 28800"), 0) << counted.err;
+  EXPECT_EQ(counted.err.find('\n'), counted.err.size() - 1) << counted.err;
+}
+
+// A search that hands over three boards, then takes a while.
+std::chrono::milliseconds slowFor{0};
+bool SlowSearch(const PieceRow& /*row*/, const std::function<bool()>& emit,
+                std::uint64_t* /*visited*/) {
+  ClearBoard();
+  for (int i = 0; i < 3; ++i) {
+    if (!emit()) {
+      return false;
+    }
+  }
+  std::this_thread::sleep_for(slowFor);
+  return true;
+}
+
+// Splits err at line ends, or at carriage returns on a terminal.
+std::vector<std::string> Pieces(const std::string& err, char at) {
+  std::vector<std::string> pieces;
+  std::istringstream in(err);
+  for (std::string piece; std::getline(in, piece, at);) {
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+// Away from a terminal, a line every few seconds, then the totals.
+TEST(ProgressOption, LinesEveryFewSecondsAwayFromATerminal) {
+  ScratchDir dir;
+  const std::string home = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  slowFor = std::chrono::milliseconds(3500);
+  std::istringstream in("3 2 1");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunProgram(in, out, err, SlowSearch, RunOptions{false, true, false}), 0);
+  EXPECT_EQ(ReadFile("MyFile"), "0 0 \n0 0 \n\n\n0 0 \n0 0 \n\n\n0 0 \n0 0 \n\n\n");
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  const std::vector<std::string> lines = Pieces(err.str(), '\n');
+  ASSERT_EQ(lines.size(), 2U) << err.str();
+  EXPECT_EQ(lines[0].rfind("placements: 3 boards written, 36 bytes, 3.", 0), 0U) << lines[0];
+  EXPECT_EQ(lines[1].rfind("placements: 3 boards written, 36 bytes, 3.", 0), 0U) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ", done");
+  EXPECT_EQ(err.str().find('\r'), std::string::npos);
+}
+
+// On a terminal, after the first second, one line rewritten in place; the totals end it.
+TEST(ProgressOption, OneLineRewrittenOnATerminal) {
+  ScratchDir dir;
+  const std::string home = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  slowFor = std::chrono::milliseconds(1800);
+  std::istringstream in("3 2 1");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunProgram(in, out, err, SlowSearch, RunOptions{false, true, true}), 0);
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  const std::string shown = err.str();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), '\r');
+  EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
+  const std::vector<std::string> states = Pieces(shown.substr(1), '\r');
+  ASSERT_GE(states.size(), 2U) << shown;
+  for (const std::string& state : states) {
+    EXPECT_EQ(state.rfind("placements: 3 boards written, 36 bytes, ", 0), 0U) << state;
+  }
+  EXPECT_NE(states.back().find(", done"), std::string::npos);
+}
+
+// The real program with its standard error on a pseudo-terminal: it tells the terminal apart
+// and rewrites its line; an interrupt still leaves whole blocks.
+TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
+  ScratchDir dir;
+  WriteFile(dir.file(".stdin"), "2 8 2 12\n");
+  int terminal = -1;
+  int other = -1;
+  ASSERT_EQ(::openpty(&terminal, &other, nullptr, nullptr, nullptr), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int input = ::open(dir.file(".stdin").c_str(), O_RDONLY);
+    const int output = ::open(dir.file(".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
+        ::dup2(other, 2) < 0 || ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::close(terminal);
+    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, "--progress", nullptr);
+    ::_exit(127);
+  }
+  ::close(other);
+  // Read until two states have been shown, or for at most 30 seconds.
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::count(shown.begin(), shown.end(), '\r') < 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      char buffer[256];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  ::close(terminal);
+  ASSERT_GE(std::count(shown.begin(), shown.end(), '\r'), 2) << shown;
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+  for (const std::string& state : Pieces(shown.substr(1), '\r')) {
+    EXPECT_EQ(state.rfind("placements: ", 0), 0U) << state;
+    EXPECT_NE(state.find(" boards written, "), std::string::npos) << state;
+  }
+  ExpectWholeValidBlocks(ReadFile(dir.file("MyFile")), {2, 8, 12});
+}
+
+} // namespace
