@@ -82,12 +82,15 @@ TEST(AttackTest, UnsafeExactlyForCellsOfTheAttackSet) {
   }
 }
 
+// Every cell but the piece's holds 2 or -1, so that each kind's attack set, however small,
+// meets values that are not pieces.
 TEST(AttackTest, OnlyTheValueOneIsAPiece) {
   M = 4;
   ClearBoard();
+  for (int cell = 1; cell < M * M; ++cell) {
+    ChessBoard[cell / M][cell % M] = cell % 2 == 0 ? 2 : -1;
+  }
   ChessBoard[0][0] = 1;
-  ChessBoard[0][3] = 2;
-  ChessBoard[3][3] = -1;
   for (int code = 1; code <= 5; ++code) {
     EXPECT_TRUE(SpecifiedTest(code, 0, 0)) << "kind " << code;
   }
@@ -105,7 +108,8 @@ TEST(Validator, CountsSafePiecesAndLeavesTheCountInSum) {
     EXPECT_EQ(row.validator(), 1);
     EXPECT_EQ(sum, 1);
   }
-  // Three safe rooks first in scan order, then an attacking pair in the last row.
+  // Two safe rooks first in scan order, at (0, 0) and (1, 1), then an attacking pair in the
+  // last row.
   ChessBoards(0b1000'0100'0000'0011);
   sum = 0;
   EXPECT_EQ(Rook(), 0);

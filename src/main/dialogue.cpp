@@ -7,6 +7,10 @@
 
 #include "board/board.h"
 #include "rules/rules.h"
+#include "search/bounds.h"
+
+// The walks keep a row, or one colour's diagonals, in one mask word.
+static_assert(LargestSize <= MaskBits, "the largest side must fit the walks' masks");
 
 namespace {
 
