@@ -1,5 +1,6 @@
 // Stalls: for each kind, even side and target, how long the first block takes and how many
-// blocks the search writes in its first seconds, beside the minimal writer on the same blocks.
+// blocks a run writes in its first seconds, beside the minimal writer on the same blocks. The
+// run is the program's own (dialogue, search and writer thread), in a child process.
 // Usage: stall_bench MINIMAL-WRITER [SECONDS [KIND [SIDE TARGET]]]; without a case, every even
 // side 2 to 64 and the targets max, max - 1, max / 2 and 1, for the kind or for every kind.
 #include <chrono>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "main/program.h"
 #include "rules/rules.h"
 #include "search/search.h"
 
@@ -40,9 +44,27 @@ struct Case {
   int target;
 };
 
-// Runs the search for one case in a child in the working directory, writing "MyFile",
-// and stops it after seconds.
-Outcome RunCase(const PieceRow& row, const Case& one, double seconds) {
+// In the child: the shared record, and when the case started.
+Shared* record = nullptr;
+Clock::time_point started;
+
+// The kind's own search; each board handed to the writer thread is counted on the way.
+bool TimedSearch(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
+  return Search(
+      row,
+      [&emit] {
+        const bool goOn = emit();
+        if (record->blocks++ == 0) {
+          record->firstBlock = std::chrono::duration<double>(Clock::now() - started).count();
+        }
+        return goOn;
+      },
+      visited);
+}
+
+// Runs the program for one case in a child in the working directory, writing "MyFile", and
+// stops it after seconds.
+Outcome RunCase(const Case& one, double seconds) {
   auto* shared = static_cast<Shared*>(
       ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   *shared = {-1, 0, -1};
@@ -52,20 +74,14 @@ Outcome RunCase(const PieceRow& row, const Case& one, double seconds) {
   const auto start = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    M = one.side;
-    N = one.target;
-    ResetSolutionFile(SolutionFileName);
-    Search(row, [shared, start] {
-      if (print(SolutionFileName) != 0) {
-        return false;
-      }
-      if (shared->blocks++ == 0) {
-        shared->firstBlock = std::chrono::duration<double>(Clock::now() - start).count();
-      }
-      return true;
-    });
+    record = shared;
+    started = start;
+    std::istringstream in(std::to_string(one.code) + " " + std::to_string(one.side) + " 2 " +
+                          std::to_string(one.target));
+    std::ostringstream out;
+    const int status = RunProgram(in, out, std::cerr, TimedSearch);
     shared->finished = std::chrono::duration<double>(Clock::now() - start).count();
-    ::_exit(0);
+    ::_exit(status);
   }
   bool stopped = false;
   int status = 0;
@@ -96,7 +112,7 @@ double WriterSeconds(const std::string& writer, int side) {
 
 void Report(const std::string& writer, const Case& one, double seconds) {
   const PieceRow& row = *FindPiece(one.code);
-  const Outcome outcome = RunCase(row, one, seconds);
+  const Outcome outcome = RunCase(one, seconds);
   const int side = one.side;
   // Only whole blocks count: the child may have been stopped inside a write.
   const std::size_t blockSize = static_cast<std::size_t>(side) * (2 * side + 1) + 2;
