@@ -14,7 +14,6 @@ std::uint64_t Bit(int index) { return std::uint64_t{1} << index; }
 // One colour's free cells ahead as a graph of falling to rising diagonals, and a matching.
 struct ColourGraph {
   std::uint64_t ahead[MaskBits];    // by falling: the risings of its free cells ahead
-  std::uint64_t through[MaskBits];  // by rising: the fallings of its free cells ahead
   int lowOf[MaskBits];              // by falling: the run of risings its cells ahead cross,
   int highOf[MaskBits];             // held ones included
   std::uint8_t fallingOf[MaskBits]; // by matched rising: its falling
@@ -29,8 +28,6 @@ void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const
   const int fromRow = from / side;
   const int fromColumn = from % side;
   const std::uint64_t freeRising = ~held.rising[colour];
-  std::uint64_t startsAt[MaskBits] = {}; // fallings whose run starts at a rising
-  std::uint64_t endsAt[MaskBits] = {};   // and those whose run ends there
   graph.fallings = 0;
   graph.risings = 0;
   graph.matchedFalling = 0;
@@ -57,18 +54,27 @@ void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const
     graph.risings |= graph.ahead[falling];
     graph.lowOf[falling] = low;
     graph.highOf[falling] = high;
-    startsAt[low] |= Bit(falling);
-    endsAt[high] |= Bit(falling);
     if (risingOf[falling] != Unmatched) {
       graph.matchedFalling |= Bit(falling);
       graph.matchedRising |= Bit(risingOf[falling]);
       graph.fallingOf[risingOf[falling]] = static_cast<std::uint8_t>(falling);
     }
   }
+}
+
+// By rising: the fallings of its free cells ahead.
+void Through(int side, const ColourGraph& graph, std::uint64_t* through) {
+  std::uint64_t startsAt[MaskBits] = {}; // fallings whose run starts at a rising
+  std::uint64_t endsAt[MaskBits] = {};   // and those whose run ends there
+  for (std::uint64_t left = graph.fallings; left != 0; left &= left - 1) {
+    const int falling = LowestBit(left);
+    startsAt[graph.lowOf[falling]] |= Bit(falling);
+    endsAt[graph.highOf[falling]] |= Bit(falling);
+  }
   std::uint64_t running = 0;
   for (int rising = 0; rising < side; ++rising) {
     running |= startsAt[rising];
-    graph.through[rising] = running;
+    through[rising] = running;
     running &= ~endsAt[rising];
   }
 }
@@ -213,11 +219,16 @@ int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour) {
   return DiagonalMatching(side, from, held, colour, risingOf);
 }
 
-int DiagonalCell(int side, int colour, Crossing crossing) {
+Square DiagonalSquare(int side, int colour, Crossing crossing) {
   // x - y and x + y, of the same parity as the colour.
   const int difference = 2 * crossing.falling - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
   const int total = 2 * crossing.rising + colour;
-  return (total + difference) / 2 * side + (total - difference) / 2;
+  return {(total + difference) / 2, (total - difference) / 2};
+}
+
+int DiagonalCell(int side, int colour, Crossing crossing) {
+  const Square square = DiagonalSquare(side, colour, crossing);
+  return square.x * side + square.y;
 }
 
 int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
@@ -232,8 +243,14 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
   BuildGraph(side, from, held, colour, risingOf, graph);
   const std::uint64_t evenFalling = ReachedFromUnmatched(
       graph.fallings & ~graph.matchedFalling, graph.ahead, graph.matchedRising, graph.fallingOf);
-  const std::uint64_t evenRising = ReachedFromUnmatched(
-      graph.risings & ~graph.matchedRising, graph.through, graph.matchedFalling, risingOf.data());
+  const std::uint64_t unmatchedRising = graph.risings & ~graph.matchedRising;
+  std::uint64_t evenRising = 0;
+  if (unmatchedRising != 0) {
+    std::uint64_t through[MaskBits];
+    Through(side, graph, through);
+    evenRising =
+        ReachedFromUnmatched(unmatchedRising, through, graph.matchedFalling, risingOf.data());
+  }
   // Fallings matched to a rising so reached, and the rest.
   std::uint64_t restFalling = graph.matchedFalling & ~evenFalling;
   std::uint64_t rest = 0;

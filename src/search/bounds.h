@@ -76,8 +76,17 @@ struct Crossing {
   int rising;
 };
 
-// The index of the cell where the diagonals of one colour cross, on a board of side 1 to 64;
-// they must meet on the board.
+// A cell by its row x and column y.
+struct Square {
+  int x;
+  int y;
+};
+
+// The cell where two diagonals of one colour cross, on a board of side 1 to 64; they must meet
+// on the board.
+Square DiagonalSquare(int side, int colour, Crossing crossing);
+
+// The index of that cell.
 int DiagonalCell(int side, int colour, Crossing crossing);
 
 // The first free cell of one colour, of index from onwards, on which both a piece and an empty

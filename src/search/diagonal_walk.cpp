@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <deque>
 
 #include "board/board.h"
 #include "search/bounds.h"
@@ -22,6 +24,9 @@ class DiagonalWalker {
 public:
   DiagonalWalker(const Emit& emit, std::uint64_t& visited, const StepProbe* probe)
       : emit_(emit), visited_(visited), probe_(probe), side_(M), cells_(M * M) {
+    for (int x = 0; x < side_; ++x) {
+      rows_[x] = ChessBoard[x].data();
+    }
     for (int colour = 0; colour < 2; ++colour) {
       bound_[colour] = DiagonalMatching(side_, 0, held_, colour, risingOf_[colour]);
     }
@@ -39,8 +44,10 @@ public:
     }
     if (placed + bound == N) {
       for (int colour = 0; colour < 2; ++colour) {
+        course_[colour] = &CourseAt(colour);
         Plan(colour, cell);
       }
+      depth_ = 2;
       return Tight(cell, placed);
     }
     int x = cell / side_;
@@ -72,7 +79,7 @@ public:
       }
     }
     Toggle(x, y);
-    ChessBoard[x][y] = 1;
+    rows_[x][y] = 1;
     bool goOn = true;
     if (matched) {
       risingOf_[colour][falling] = Unmatched;
@@ -86,44 +93,56 @@ public:
       risingOf_[colour] = saved;
     }
     bound_[colour] = before;
-    ChessBoard[x][y] = 0;
+    rows_[x][y] = 0;
     Toggle(x, y);
     return goOn;
   }
 
 private:
-  // Without slack: what a colour does from a cell on. Up to choice, the cells forced[next] to
-  // forced[count - 1] take a piece and no other; choice leaves both.
+  // Without slack: what a colour does from a cell on. Up to choice, the cells cells[next] to
+  // cells[count - 1] take a piece and no other; choice leaves both. fallingUpTo[i] and
+  // risingUpTo[i] are the diagonals the pieces on cells[0] to cells[i - 1] hold.
   struct Course {
     int choice;
     int next;
     int count;
-    std::array<int, MaskBits> forced;
+    std::array<int, MaskBits> cells;
+    std::array<std::int32_t*, MaskBits> squares; // on ChessBoard
+    std::array<std::uint64_t, MaskBits + 1> fallingUpTo;
+    std::array<std::uint64_t, MaskBits + 1> risingUpTo;
   };
 
   // Both colours have their course from cell on, and placed + bound_[0] + bound_[1] == N.
   bool Tight(int cell, int placed) {
     ++visited_;
     Probe(cell, placed, bound_[0] + bound_[1]);
-    const int choice = std::min(course_[0].choice, course_[1].choice);
-    const int firstForced[2] = {course_[0].next, course_[1].next};
+    const int choice = std::min(course_[0]->choice, course_[1]->choice);
+    int firstForced[2];
     int added = 0;
     for (int colour = 0; colour < 2; ++colour) {
-      Course& course = course_[colour];
-      for (; course.next < course.count && course.forced[course.next] < choice; ++course.next) {
-        Place(course.forced[course.next]);
-        --bound_[colour];
-        ++added;
+      Course& course = *course_[colour];
+      const int first = course.next;
+      firstForced[colour] = first;
+      for (; course.next < course.count && course.cells[course.next] < choice; ++course.next) {
+        *course.squares[course.next] = 1;
       }
+      const int count = course.next - first;
+      held_.falling[colour] ^= course.fallingUpTo[first] ^ course.fallingUpTo[course.next];
+      held_.rising[colour] ^= course.risingUpTo[first] ^ course.risingUpTo[course.next];
+      bound_[colour] -= count;
+      added += count;
     }
     const bool goOn = choice == cells_ ? emit_() : Choose(choice, placed + added);
     for (int colour = 0; colour < 2; ++colour) {
-      Course& course = course_[colour];
-      for (int index = firstForced[colour]; index < course.next; ++index) {
-        Lift(course.forced[index]);
-        ++bound_[colour];
+      Course& course = *course_[colour];
+      const int first = firstForced[colour];
+      for (int index = first; index < course.next; ++index) {
+        *course.squares[index] = 0;
       }
-      course.next = firstForced[colour];
+      held_.falling[colour] ^= course.fallingUpTo[first] ^ course.fallingUpTo[course.next];
+      held_.rising[colour] ^= course.risingUpTo[first] ^ course.risingUpTo[course.next];
+      bound_[colour] += course.next - first;
+      course.next = first;
     }
     return goOn;
   }
@@ -135,55 +154,78 @@ private:
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
     const bool matched = risingOf_[colour][falling] == (x + y) / 2;
-    const Course savedCourse = course_[colour];
+    Course* const before = course_[colour];
+    course_[colour] = &CourseAt(depth_++);
     const Matching saved = risingOf_[colour];
-    const int before = bound_[colour];
+    const int bound = bound_[colour];
     if (matched) {
       Rematch(colour, cell + 1);
     }
     Plan(colour, cell + 1);
     bool goOn = Tight(cell + 1, placed);
     risingOf_[colour] = saved;
-    bound_[colour] = before;
+    bound_[colour] = bound;
     if (goOn) {
-      Place(cell);
+      rows_[x][y] = 1;
+      Toggle(x, y);
       if (matched) {
         risingOf_[colour][falling] = Unmatched;
-        bound_[colour] = before - 1;
+        bound_[colour] = bound - 1;
       } else {
         Rematch(colour, cell + 1);
       }
       Plan(colour, cell + 1);
       goOn = Tight(cell + 1, placed + 1);
-      Lift(cell);
+      rows_[x][y] = 0;
+      Toggle(x, y);
       risingOf_[colour] = saved;
-      bound_[colour] = before;
+      bound_[colour] = bound;
     }
-    course_[colour] = savedCourse;
+    --depth_;
+    course_[colour] = before;
     return goOn;
+  }
+
+  // The course kept at a depth of choices, the first two being the colours' at the start.
+  Course& CourseAt(int depth) {
+    while (courses_.size() <= static_cast<std::size_t>(depth)) {
+      courses_.emplace_back();
+    }
+    return courses_[static_cast<std::size_t>(depth)];
   }
 
   // The colour's course from cell from on, from its maximum matching.
   void Plan(int colour, int from) {
-    Course& course = course_[colour];
+    Course& course = *course_[colour];
     course.choice = FirstDiagonalChoice(side_, from, held_, colour, risingOf_[colour]);
     course.next = 0;
     course.count = 0;
     std::array<std::uint64_t, MaskBits> rows{};
+    const int lastRow = std::min(course.choice, cells_ - 1) / side_;
     for (int falling = 0; falling < side_; ++falling) {
       const int rising = risingOf_[colour][falling];
       if (rising == Unmatched || (held_.falling[colour] >> falling & 1U) != 0) {
         continue;
       }
-      const int cell = DiagonalCell(side_, colour, {falling, rising});
-      if (cell < course.choice) {
-        rows[cell / side_] |= std::uint64_t{1} << (cell % side_);
+      const Square square = DiagonalSquare(side_, colour, {falling, rising});
+      if (square.x <= lastRow) {
+        rows[square.x] |= std::uint64_t{1} << square.y;
       }
     }
-    const int lastRow = std::min(course.choice, cells_ - 1) / side_;
+    course.fallingUpTo[0] = 0;
+    course.risingUpTo[0] = 0;
     for (int x = from / side_; x <= lastRow; ++x) {
       for (std::uint64_t left = rows[x]; left != 0; left &= left - 1) {
-        course.forced[course.count++] = x * side_ + __builtin_ctzll(left);
+        const int y = __builtin_ctzll(left);
+        if (x * side_ + y >= course.choice) {
+          break;
+        }
+        const int index = course.count++;
+        course.cells[index] = x * side_ + y;
+        course.squares[index] = &rows_[x][y];
+        course.fallingUpTo[index + 1] = course.fallingUpTo[index] | std::uint64_t{1}
+                                                                        << FallingIndex(x, y);
+        course.risingUpTo[index + 1] = course.risingUpTo[index] | std::uint64_t{1} << ((x + y) / 2);
       }
     }
   }
@@ -209,17 +251,6 @@ private:
     held_.rising[colour] ^= std::uint64_t{1} << ((x + y) / 2);
   }
 
-  // Places a piece on cell, or takes it back.
-  void Place(int cell) {
-    ChessBoard[cell / side_][cell % side_] = 1;
-    Toggle(cell / side_, cell % side_);
-  }
-
-  void Lift(int cell) {
-    ChessBoard[cell / side_][cell % side_] = 0;
-    Toggle(cell / side_, cell % side_);
-  }
-
   void Rematch(int colour, int from) {
     bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour]);
   }
@@ -230,9 +261,12 @@ private:
   const int side_;
   const int cells_;
   DiagonalsHeld held_{};
-  std::array<Matching, 2> risingOf_{}; // each colour's matching
-  int bound_[2] = {0, 0};              // and its size
-  std::array<Course, 2> course_{};     // each colour's course, without slack
+  std::array<Matching, 2> risingOf_{};         // each colour's matching
+  int bound_[2] = {0, 0};                      // and its size
+  std::array<std::int32_t*, MaskBits> rows_{}; // ChessBoard's rows
+  std::deque<Course> courses_;                 // by depth of choices
+  std::array<Course*, 2> course_{};            // each colour's course, without slack
+  int depth_ = 0;
 };
 
 } // namespace
