@@ -63,6 +63,15 @@ void BlockWriter::Put() {
   }
 }
 
+bool BlockWriter::PutBoard() {
+  char* block = Next();
+  if (block == nullptr || !FormatBlock(block)) {
+    return false;
+  }
+  Put();
+  return true;
+}
+
 int BlockWriter::Finish() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -29,6 +29,9 @@ public:
   char* Next();
   // Hands the block that Next gave over to the writer.
   void Put();
+  // Formats the current board (cells 0 or 1, blocks of BlockSize()) into the next room and
+  // hands it over; false once a write has failed.
+  bool PutBoard();
   // Waits until every block handed over is written, ends the thread and returns 0 or the
   // errno of the first failed write (the blocks after it are dropped).
   int Finish();

@@ -49,16 +49,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                      [&writer] { return writer.Written(); });
   }
   search(
-      row,
-      [&writer] {
-        char* block = writer.Next();
-        if (block == nullptr || !FormatBlock(block)) {
-          return false;
-        }
-        writer.Put();
-        return true;
-      },
-      nullptr);
+      row, [&writer] { return writer.PutBoard(); }, nullptr);
   const int error = writer.Finish();
   if (progress) {
     progress->Finish();
