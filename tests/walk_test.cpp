@@ -97,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
                                          Case{5, WalkKind::Diagonals},
                                          Case{4, WalkKind::Matching}));
 
+// Horses near the maximum on sides beyond FasterWalk's: most of their boards the matching walk
+// hands over from rows it knows already (one board there) or cuts at them (none), and every
+// one must still be the cell walk's.
+TEST(Walks, HorsesFromKnownRowsAreTheCellWalks) {
+  for (const int side : {10, 12, 16}) {
+    M = side;
+    const int max = static_cast<int>(FindPiece(4)->maximum(side));
+    for (N = max - 2; N <= max; ++N) {
+      const std::vector<std::string> own = Boards({4, WalkKind::Matching});
+      EXPECT_FALSE(own.empty()) << "side " << side << " target " << N;
+      EXPECT_EQ(own, Boards({4, WalkKind::Cells})) << "side " << side << " target " << N;
+    }
+  }
+}
+
 // A board of side 64 for every kind: with one piece, the first board has it on the last cell;
 // the first boards at a larger target are whole, valid and in increasing index.
 TEST(Walks, FirstBoardsOfTheLargestSide) {
@@ -466,18 +481,26 @@ TEST(Bounds, DiagonalWalkCountsExactly) {
 }
 
 // For horses, at every step the matching walk takes on boards up to 5 x 5 with every target:
-// its count is never below the most pieces that truly still fit on the cells from there on.
+// each count it may cut a branch with (the cells ahead less its matching, that less one for a
+// cell without a mate left empty, fewer than still to place for a row known to hold no board)
+// is never below the most pieces that truly still fit on the cells from there on. On boards
+// this small its nearby searches for a new mate find every one there is, so the count is exact.
 TEST(Bounds, MatchingWalkNeverCountsShort) {
   const PieceRow& row = *FindPiece(4);
   int steps = 0;
+  int cuts = 0;
+  int loose = 0;
   for (M = 1; M <= 5; ++M) {
+    MostThatFitMemo most(row);
     for (N = 1; N <= M * M; ++N) {
       ClearBoard();
-      const StepProbe probe = [&row, &steps](const WalkStep& step) {
+      const StepProbe probe = [&](const WalkStep& step) {
         ++steps;
-        const int most = MostThatFit(row, step.cell);
-        EXPECT_GE(step.bound, most) << "side " << M << " target " << N << " cell " << step.cell
-                                    << " placed " << step.placed;
+        cuts += step.placed + step.bound < N ? 1 : 0;
+        const int fit = most(step.cell);
+        loose += step.bound > fit ? 1 : 0;
+        EXPECT_GE(step.bound, fit) << "side " << M << " target " << N << " cell " << step.cell
+                                   << " placed " << step.placed;
       };
       std::uint64_t visited = 0;
       MatchingWalk(
@@ -485,6 +508,8 @@ TEST(Bounds, MatchingWalkNeverCountsShort) {
     }
   }
   EXPECT_GT(steps, 1000) << "the walk was not probed";
+  EXPECT_GT(cuts, 100) << "too few counts that cut to tell";
+  EXPECT_EQ(loose, 0) << "steps whose count a new mate missed left above what fits";
 }
 
 } // namespace

@@ -123,8 +123,12 @@ private:
       // The walk reached the row's first cell with nothing passed in the row since.
       if (reached <= cell - columnOf_[cell]) {
         const Known known = Recall(rowOf_[cell], N - placed);
-        if (known != Known::Unknown) {
-          return known == Known::None || Replay(rowOf_[cell]);
+        // Known to hold no board: fewer pieces than still to place fit from here.
+        if (known == Known::None && Cuts(cell, placed, N - placed - 1)) {
+          return true;
+        }
+        if (known == Known::One) {
+          return Replay(rowOf_[cell]);
         }
       }
       // Left empty, a cell without a mate takes one from the count and changes no mate, so

@@ -34,6 +34,8 @@ bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
                   const StepProbe* probe = nullptr);
 
 // Cell by cell for kinds whose every attack joins cells of two colours: the cells ahead less a
-// matching of their attack graph, kept close to maximum, bounds what still fits.
+// matching of their attack graph, kept close to maximum, bounds what still fits. A row reached
+// again with the same two rows above and pieces to place, found before to hold no board or one,
+// is cut or has that board handed over at once.
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
                   const StepProbe* probe = nullptr);
