@@ -30,6 +30,12 @@ using namespace texts;
 // stay relative to the directory it was started in.
 int home = -1;
 int privateDir = -1;
+std::string privatePath;
+
+void RemovePrivateDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(privatePath, ignored);
+}
 
 // A broken invariant stops the process, so that libFuzzer keeps the input as a crash (in
 // the directory it was started in).
@@ -39,6 +45,7 @@ void Require(bool holds, const char* what) {
     if (home >= 0 && ::fchdir(home) != 0) {
       std::perror("fchdir");
     }
+    RemovePrivateDir();
     std::abort();
   }
 }
@@ -254,20 +261,16 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   // On a tmpfs where there is one: emptying a written file on ext4 costs milliseconds.
   const std::filesystem::path shm = "/dev/shm";
   std::error_code noShm;
-  static std::string made =
-      ((std::filesystem::is_directory(shm, noShm) && ::access(shm.c_str(), W_OK) == 0
-            ? shm
-            : std::filesystem::temp_directory_path()) /
-       "fuzz_dialogue.XXXXXX")
-          .string();
-  Require(::mkdtemp(made.data()) != nullptr, "a private directory");
+  privatePath = ((std::filesystem::is_directory(shm, noShm) && ::access(shm.c_str(), W_OK) == 0
+                      ? shm
+                      : std::filesystem::temp_directory_path()) /
+                 "fuzz_dialogue.XXXXXX")
+                    .string();
+  Require(::mkdtemp(privatePath.data()) != nullptr, "a private directory");
   home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  privateDir = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  privateDir = ::open(privatePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   Require(home >= 0 && privateDir >= 0, "the directories open");
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
-  });
+  std::atexit(RemovePrivateDir);
   return 0;
 }
 
