@@ -12,10 +12,11 @@
 
 namespace {
 
-// A block of size bytes that names its number, so that order and wholeness show in the file.
-std::string NumberedBlock(std::size_t number, std::size_t size) {
+// Blocks of 16 bytes that name their number, so that order and wholeness show in the file.
+constexpr std::size_t Size = 16;
+std::string NumberedBlock(int number) {
   std::string block = std::to_string(number) + ":";
-  block.resize(size - 1, '.');
+  block.resize(Size - 1, '.');
   return block + '\n';
 }
 
@@ -24,12 +25,11 @@ std::string NumberedBlock(std::size_t number, std::size_t size) {
 TEST(WriterThread, AppendsEveryBlockInOrderThroughASmallRing) {
   ScratchDir dir;
   const std::string file = dir.file("MyFile");
-  constexpr std::size_t Size = 16;
-  constexpr std::size_t Blocks = 20'000;
+  constexpr int Blocks = 20'000;
   std::string expected;
   BlockWriter writer(file.c_str(), Size, 3 * Size);
-  for (std::size_t i = 0; i < Blocks; ++i) {
-    const std::string block = NumberedBlock(i, Size);
+  for (int i = 0; i < Blocks; ++i) {
+    const std::string block = NumberedBlock(i);
     char* room = writer.Next();
     ASSERT_NE(room, nullptr);
     block.copy(room, Size);
@@ -37,21 +37,20 @@ TEST(WriterThread, AppendsEveryBlockInOrderThroughASmallRing) {
     expected += block;
   }
   EXPECT_EQ(writer.Finish(), 0);
-  EXPECT_EQ(writer.Written(), Blocks);
+  EXPECT_EQ(writer.Written(), std::uint64_t{Blocks});
   EXPECT_EQ(ReadFile(file), expected);
 }
 
 // The first failed append stops the writer: the search is refused room from then on and
 // learns why at the end.
 TEST(WriterThread, AFailedAppendRefusesFurtherBlocks) {
-  constexpr std::size_t Size = 8;
   BlockWriter writer("/dev/full", Size, 2 * Size);
   bool refused = false;
   for (int i = 0; i < 1'000'000 && !refused; ++i) {
     char* room = writer.Next();
     refused = room == nullptr;
     if (!refused) {
-      NumberedBlock(0, Size).copy(room, Size);
+      NumberedBlock(0).copy(room, Size);
       writer.Put();
     }
   }

@@ -57,16 +57,17 @@ TEST_P(CountOption, GivesTheKnownCountAndLeavesMyFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CountOption,
-    testing::Values(Known{"1 8 1", Full + CountLine(92, 92 * 138)},
-                    Known{"2 8 1", Full + CountLine(281'571, 281'571 * 138)},
-                    Known{"3 8 2 7", Full + Amount + CountLine(322'560, 322'560 * 138)},
-                    Known{"5 10 1", Full + CountLine(1'024, 1'024 * 212)},
-                    // Nothing to search: nothing counted; the dialogue's ends are as without.
-                    Known{"7 4 1", Full + NoFigure + CountLine(0, 0)},
-                    Known{"3 4 2 -1", Full + Amount + CountLine(0, 0)},
-                    // A side of 0 has one board, two line ends.
-                    Known{"3 0 2 0", Full + Amount + CountLine(1, 2)},
-                    Known{"3 3 4 1", Figure + Size + Odd + Choice + CountLine(24, 24 * 38)}),
+    testing::Values(
+        Known{"1 8 1", Full + CountLine(92, std::uint64_t{92} * 138)},
+        Known{"2 8 1", Full + CountLine(281'571, std::uint64_t{281'571} * 138)},
+        Known{"3 8 2 7", Full + Amount + CountLine(322'560, std::uint64_t{322'560} * 138)},
+        Known{"5 10 1", Full + CountLine(1'024, std::uint64_t{1'024} * 212)},
+        // Nothing to search: nothing counted; the dialogue's ends are as without.
+        Known{"7 4 1", Full + NoFigure + CountLine(0, 0)},
+        Known{"3 4 2 -1", Full + Amount + CountLine(0, 0)},
+        // A side of 0 has one board, two line ends.
+        Known{"3 0 2 0", Full + Amount + CountLine(1, 2)},
+        Known{"3 3 4 1", Figure + Size + Odd + Choice + CountLine(24, std::uint64_t{24} * 38)}),
     [](const testing::TestParamInfo<Known>& info) {
       std::string name = "Replies";
       for (const char c : info.param.replies) {

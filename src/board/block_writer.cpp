@@ -10,8 +10,10 @@
 
 namespace {
 
-// How long the writer waits for a block before it looks for a signal again.
+// How long the writer waits for a block before it looks for a signal again, and how often it
+// looks while it is busy appending.
 constexpr auto SignalLook = std::chrono::milliseconds(50);
+constexpr auto SignalLookBusy = std::chrono::milliseconds(10);
 
 // SIGINT or SIGTERM when one is pending, else 0; never waits.
 int PendingStop() {
@@ -90,7 +92,7 @@ void BlockWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     const auto now = Clock::now();
-    if (now - lastLook >= SignalLook / 5) {
+    if (now - lastLook >= SignalLookBusy) {
       lastLook = now;
       if (const int signal = PendingStop()) {
         TakeSignal(signal);
@@ -108,7 +110,7 @@ void BlockWriter::Run() {
     }
     const char* block = ring_.get() + taken_ % slots_ * blockSize_;
     lock.unlock();
-    const int error = AppendBlock(filename_, block, blockSize_);
+    const int error = AppendBlock(filename_, {block, blockSize_});
     lock.lock();
     if (error != 0) {
       error_ = error;

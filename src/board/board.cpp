@@ -96,10 +96,11 @@ int print(const char* filename) {
   if (!FormatBlock(block.data())) {
     FormatAnyBlock(block);
   }
-  return AppendBlock(filename, block.data(), block.size());
+  return AppendBlock(filename, block);
 }
 
-int AppendBlock(const char* filename, const char* block, std::size_t size) {
+int AppendBlock(const char* filename, std::string_view block) {
+  const std::size_t size = block.size();
   const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
     return errno;
@@ -109,7 +110,7 @@ int AppendBlock(const char* filename, const char* block, std::size_t size) {
   int error = 0;
   std::size_t done = 0;
   for (int attempt = 0; attempt < 2 && done < size; ++attempt) {
-    const ssize_t written = ::write(fd, block + done, size - done);
+    const ssize_t written = ::write(fd, block.data() + done, size - done);
     if (written < 0) {
       error = errno;
       break;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Board side: rows = columns; a size of 0 or below is a board with no cells.
@@ -36,9 +37,9 @@ bool FormatBlock(char* out);
 // the failure; a failed write leaves the file as it was before.
 int print(const char* filename);
 
-// Appends size bytes to filename with one open, one write and one close. Returns 0 or the
-// errno of the failure; a failed write leaves the file as it was before.
-int AppendBlock(const char* filename, const char* block, std::size_t size);
+// Appends block to filename with one open, one write and one close. Returns 0 or the errno of
+// the failure; a failed write leaves the file as it was before.
+int AppendBlock(const char* filename, std::string_view block);
 
 // Creates or empties filename. Returns 0 or the errno of the failure.
 int ResetSolutionFile(const char* filename);

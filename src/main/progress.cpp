@@ -24,10 +24,11 @@ Progress::~Progress() { Stop(); }
 std::string Progress::Line(double seconds) const {
   const std::uint64_t boards = boards_();
   const double rate = seconds > 0 ? static_cast<double>(boards) / seconds : 0;
-  char line[160];
+  constexpr std::size_t Room = 160; // far more than the longest line
+  char line[Room];
   std::snprintf(line, sizeof line, "placements: %llu boards %s, %llu bytes, %.1f s, %.0f boards/s",
                 static_cast<unsigned long long>(boards), verb_,
-                static_cast<unsigned long long>(boards * blockSize_), seconds, rate);
+                static_cast<unsigned long long>(boards) * blockSize_, seconds, rate);
   return line;
 }
 
