@@ -14,6 +14,9 @@ namespace {
 // one augmenting path from the mate, if there is one, would make it maximum again. The walk
 // looks for that path among a few cells near the mate only: the paths it misses are rare, and
 // a search of the whole board at every step costs more than the branches they would cut.
+//
+// The walk recurses once a branch, up to a cell deep (4,096 calls on 64 x 64); the helpers
+// marked noinline keep each of those frames small, under the sanitizers above all.
 class MatchingWalker {
 public:
   MatchingWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
@@ -59,10 +62,11 @@ public:
     return finished;
   }
 
+private:
   // Writes ChessBoard only where it differs from what it should show: the walk's pieces, and
   // from row on, when ahead is given, the rows of ahead. The walk places its pieces in masks
   // alone, and the boards handed over one after the other differ in few rows.
-  void Show(int row, const std::uint64_t* ahead) {
+  [[gnu::noinline]] void Show(int row, const std::uint64_t* ahead) {
     for (int x = 0; x < M; ++x) {
       const std::uint64_t cells = x >= row ? ahead[x - row] : rowMask_[x];
       std::uint64_t change = shown_[x] ^ cells;
@@ -78,7 +82,6 @@ public:
     }
   }
 
-private:
   // Walks on from cell with placed pieces on the board, and undoes what it did on the way.
   bool From(int cell, int placed) {
     const Mark mark = Save();
@@ -178,7 +181,7 @@ private:
 
   // Whether bound, a count of what still fits from cell on, is too few to bring placed up to
   // N; the probe sees every count that may cut.
-  bool Cuts(int cell, int placed, int bound) {
+  [[gnu::noinline]] bool Cuts(int cell, int placed, int bound) {
     if (probe_ != nullptr) {
       Show(M, nullptr);
       (*probe_)({cell, placed, bound});
@@ -186,7 +189,7 @@ private:
     return placed + bound < N;
   }
 
-  void Restore(const Mark& mark) {
+  [[gnu::noinline]] void Restore(const Mark& mark) {
     while (log_.size() > mark.log) {
       mate_[log_.back().cell] = log_.back().mate;
       log_.pop_back();
@@ -225,7 +228,7 @@ private:
   }
 
   // Puts a piece on cell: it and the cells after it that it attacks leave the graph.
-  void Take(int cell) {
+  [[gnu::noinline]] void Take(int cell) {
     Leave(cell);
     const int* const end = ahead_.data() + firstAhead_[cell + 1];
     for (const int* other = ahead_.data() + firstAhead_[cell]; other != end; ++other) {
@@ -325,7 +328,7 @@ private:
   }
 
   // Looks the row up; when it is not known, the walk from here is watched until it returns.
-  Known Recall(int row, int need) {
+  [[gnu::noinline]] Known Recall(int row, int need) {
     const Key key = KeyOf(row, need);
     for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & (table_.size() - 1)) {
       const Entry& entry = table_[slot];
@@ -342,7 +345,7 @@ private:
   }
 
   // Keeps what the walk found from an open row when that was no board or one, while room lasts.
-  void Remember(const Open& open) {
+  [[gnu::noinline]] void Remember(const Open& open) {
     const std::uint64_t boards = emitted_ - open.emittedBefore;
     const auto rowsAhead = static_cast<std::size_t>(M - open.key.row);
     if (boards > 1 || (boards == 1 && rows_.size() + rowsAhead > MaxRowsKept) || !MakeRoom()) {
@@ -359,13 +362,13 @@ private:
   }
 
   // Hands over the one board known from row on: its pieces join those above for emit.
-  bool Replay(int row) {
+  [[gnu::noinline]] bool Replay(int row) {
     Show(row, rows_.data() + found_);
     return HandOver();
   }
 
   // Hands the board on ChessBoard over, keeping its rows.
-  bool HandOver() {
+  [[gnu::noinline]] bool HandOver() {
     ++emitted_;
     lastBoard_ = shown_;
     return emit_();
@@ -387,7 +390,7 @@ private:
 
   // Looks for an augmenting path from the unmatched cell start, breadth first through the
   // cells of its side that reach allows, and flips it.
-  bool Augment(int start, Reach reach) {
+  [[gnu::noinline]] bool Augment(int start, Reach reach) {
     const std::size_t limit =
         reach == Reach::Nearby ? NearbyCells : static_cast<std::size_t>(cells_);
     ++stamp_;
