@@ -117,6 +117,52 @@ BENCHMARK(SearchHorses)
     ->Args({64, 2047})
     ->Unit(benchmark::kMillisecond);
 
+// Arguments: board side, target below the maximum and a number of boards. Elephants, the
+// search stopped after that many boards (at the maximum a side has 2^side of them);
+// us_per_board is the search's time over its boards, first_board_us the time to the first.
+void SearchElephants(benchmark::State& state) {
+  const PieceRow& row = *FindPiece(5);
+  M = static_cast<std::int32_t>(state.range(0));
+  N = static_cast<std::int32_t>(row.maximum(M) - state.range(1));
+  const auto limit = static_cast<std::uint64_t>(state.range(2));
+  std::uint64_t boards = 0;
+  std::uint64_t visited = 0;
+  double firstBoard = 0;
+  const auto start = Clock::now();
+  while (state.KeepRunning()) {
+    boards = 0;
+    visited = 0;
+    const auto run = Clock::now();
+    Search(
+        row,
+        [&] {
+          if (boards == 0) {
+            firstBoard = SecondsSince(run, 1);
+          }
+          return ++boards < limit;
+        },
+        &visited);
+    benchmark::DoNotOptimize(boards);
+  }
+  const double seconds = SecondsSince(start, state.iterations());
+  state.SetLabel(row.name);
+  state.counters["boards"] = static_cast<double>(boards);
+  state.counters["cells_visited"] = static_cast<double>(visited);
+  state.counters["us_per_board"] = seconds * 1e6 / static_cast<double>(boards);
+  state.counters["first_board_us"] = firstBoard * 1e6;
+}
+
+BENCHMARK(SearchElephants)
+    ->ArgNames({"M", "below_max", "boards"})
+    ->Args({16, 0, 65536})
+    ->Args({20, 0, 200000})
+    ->Args({32, 0, 200000})
+    ->Args({64, 0, 200000})
+    ->Args({64, 1, 200000})
+    ->Args({64, 63, 200000})
+    ->Args({64, 125, 4096})
+    ->Unit(benchmark::kMillisecond);
+
 PlainRecord PlainAllBoards(int side) {
   const auto start = Clock::now();
   const PlainResult result = CountPlainQueens(side);

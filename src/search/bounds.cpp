@@ -11,6 +11,27 @@ int LowestBit(std::uint64_t mask) { return __builtin_ctzll(mask); }
 
 std::uint64_t Bit(int index) { return std::uint64_t{1} << index; }
 
+// The rising diagonals that the cells from from onwards (in board-index order) on the falling
+// diagonal x - y = offset cross, held ones included: low to high, none when low > high.
+struct RisingRun {
+  int low;
+  int high;
+};
+
+RisingRun RunAhead(int side, Square from, int offset) {
+  const int fromRow = from.x;
+  const int fromColumn = from.y;
+  const int first = std::max({0, offset, fromRow - offset >= fromColumn ? fromRow : fromRow + 1});
+  const int last = std::min(side - 1, side - 1 + offset);
+  return {(2 * first - offset) / 2, first > last ? -1 : (2 * last - offset) / 2};
+}
+
+std::uint64_t RunMask(RisingRun run) {
+  const std::uint64_t upToHigh =
+      run.high == MaskBits - 1 ? ~std::uint64_t{0} : Bit(run.high + 1) - 1;
+  return upToHigh & (~std::uint64_t{0} << run.low);
+}
+
 // One colour's free cells ahead as a graph of falling to rising diagonals, and a matching.
 struct ColourGraph {
   std::uint64_t ahead[MaskBits];    // by falling: the risings of its free cells ahead
@@ -25,8 +46,6 @@ struct ColourGraph {
 
 void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const Matching& risingOf,
                 ColourGraph& graph) {
-  const int fromRow = from / side;
-  const int fromColumn = from % side;
   const std::uint64_t freeRising = ~held.rising[colour];
   graph.fallings = 0;
   graph.risings = 0;
@@ -38,15 +57,13 @@ void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const
     if ((held.falling[colour] >> falling & 1U) != 0) {
       continue;
     }
-    const int first = std::max({0, offset, fromRow - offset >= fromColumn ? fromRow : fromRow + 1});
-    const int last = std::min(side - 1, side - 1 + offset);
-    if (first > last) {
+    const RisingRun run = RunAhead(side, {from / side, from % side}, offset);
+    if (run.low > run.high) {
       continue;
     }
-    const int low = (2 * first - offset) / 2;
-    const int high = (2 * last - offset) / 2;
-    const std::uint64_t upToHigh = high == MaskBits - 1 ? ~std::uint64_t{0} : Bit(high + 1) - 1;
-    graph.ahead[falling] = upToHigh & (~std::uint64_t{0} << low) & freeRising;
+    const int low = run.low;
+    const int high = run.high;
+    graph.ahead[falling] = RunMask(run) & freeRising;
     if (graph.ahead[falling] == 0) {
       continue;
     }
@@ -162,6 +179,68 @@ void StrongParts(int side, const ColourGraph& graph, std::uint64_t rest, std::ui
   }
 }
 
+// The first free cell of the colour ahead when it is near and found a choice by a short search:
+// its falling or rising diagonal unmatched, or a short path of unmatched and matched edges in
+// turn from it that closes a cycle with the cell or ends on an unmatched rising diagonal.
+// -1 otherwise; then the whole partition settles it.
+int NearChoice(int side, int from, const DiagonalsHeld& held, int colour,
+               const Matching& risingOf) {
+  constexpr int Reach = 2;       // rows searched for the cell
+  constexpr int Expansions = 16; // steps of the search for a path
+  const int end = std::min(side * side, from + Reach * side);
+  int cell = from;
+  int x = from / side;
+  int y = from % side;
+  const auto fallingAt = [side](int cx, int cy) { return (cx - cy + side - 1) / 2; };
+  for (; cell < end; ++cell) {
+    if (((x + y) & 1) == colour && (held.falling[colour] >> fallingAt(x, y) & 1U) == 0 &&
+        (held.rising[colour] >> ((x + y) / 2) & 1U) == 0) {
+      break;
+    }
+    if (++y == side) {
+      y = 0;
+      ++x;
+    }
+  }
+  if (cell == end) {
+    return -1;
+  }
+  const int falling = fallingAt(x, y);
+  const int rising = (x + y) / 2;
+  if (risingOf[falling] == Unmatched) {
+    return cell;
+  }
+  // Held fallings' matches are held risings, and Unmatched goes to a slot of its own.
+  std::uint8_t fallingOf[Unmatched + 1];
+  std::uint64_t matchedRising = 0;
+  for (int other = 0; other < side; ++other) {
+    fallingOf[risingOf[other]] = static_cast<std::uint8_t>(other);
+    matchedRising |= risingOf[other] == Unmatched ? 0 : Bit(risingOf[other]);
+  }
+  matchedRising &= ~held.rising[colour];
+  const Square start{from / side, from % side};
+  const auto aheadOf = [&](int other) {
+    const int offset = 2 * other - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
+    const RisingRun run = RunAhead(side, start, offset);
+    return run.low > run.high ? 0 : RunMask(run) & ~held.rising[colour];
+  };
+  const bool matched = risingOf[falling] == rising;
+  const int target = matched ? rising : risingOf[falling];
+  std::uint64_t seen = matched ? aheadOf(falling) & ~Bit(rising) : Bit(rising);
+  std::uint64_t frontier = seen;
+  for (int step = 0; step < Expansions && frontier != 0; ++step) {
+    if ((seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0) {
+      return cell;
+    }
+    const int next = LowestBit(frontier);
+    frontier &= frontier - 1;
+    const std::uint64_t reached = aheadOf(fallingOf[next]) & ~seen;
+    seen |= reached;
+    frontier |= reached;
+  }
+  return (seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0 ? cell : -1;
+}
+
 } // namespace
 
 int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
@@ -219,13 +298,6 @@ int DiagonalBound(int side, int from, const DiagonalsHeld& held, int colour) {
   return DiagonalMatching(side, from, held, colour, risingOf);
 }
 
-Square DiagonalSquare(int side, int colour, Crossing crossing) {
-  // x - y and x + y, of the same parity as the colour.
-  const int difference = 2 * crossing.falling - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
-  const int total = 2 * crossing.rising + colour;
-  return {(total + difference) / 2, (total - difference) / 2};
-}
-
 int DiagonalCell(int side, int colour, Crossing crossing) {
   const Square square = DiagonalSquare(side, colour, crossing);
   return square.x * side + square.y;
@@ -239,6 +311,10 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
   // when its rising one is reached so from an unmatched rising one, or when both lie on one
   // cycle of such paths (Dulmage and Mendelsohn). Forced moves leave that partition of the
   // rest as it is, so a walk needs it anew only after a choice.
+  const int near = NearChoice(side, from, held, colour, risingOf);
+  if (near >= 0) {
+    return near;
+  }
   ColourGraph graph;
   BuildGraph(side, from, held, colour, risingOf, graph);
   const std::uint64_t evenFalling = ReachedFromUnmatched(

@@ -84,7 +84,12 @@ struct Square {
 
 // The cell where two diagonals of one colour cross, on a board of side 1 to 64; they must meet
 // on the board.
-Square DiagonalSquare(int side, int colour, Crossing crossing);
+inline Square DiagonalSquare(int side, int colour, Crossing crossing) {
+  // x - y and x + y, of the same parity as the colour.
+  const int difference = 2 * crossing.falling - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
+  const int total = 2 * crossing.rising + colour;
+  return {(total + difference) / 2, (total - difference) / 2};
+}
 
 // The index of that cell.
 int DiagonalCell(int side, int colour, Crossing crossing);

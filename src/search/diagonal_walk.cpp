@@ -52,13 +52,16 @@ public:
     }
     int x = cell / side_;
     int y = cell % side_;
-    while (!Free(x, y)) {
-      // A cell a placed piece attacks is in no matching; the slack keeps a free cell ahead.
+    while (cell < cells_ && !Free(x, y)) {
+      // A cell a placed piece attacks is in no matching.
       ++cell;
       if (++y == side_) {
         y = 0;
         ++x;
       }
+    }
+    if (cell == cells_) {
+      return true;
     }
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
@@ -99,17 +102,18 @@ public:
   }
 
 private:
-  // Without slack: what a colour does from a cell on. Up to choice, the cells cells[next] to
-  // cells[count - 1] take a piece and no other; choice leaves both. fallingUpTo[i] and
-  // risingUpTo[i] are the diagonals the pieces on cells[0] to cells[i - 1] hold.
+  // Without slack: what a colour does from a cell on. Up to choice, the cells forced[next] to
+  // forced[count - 1] take a piece and no other; choice leaves both.
+  struct Forced {
+    std::uint16_t cell;
+    std::uint8_t x;
+    std::uint8_t y;
+  };
   struct Course {
     int choice;
     int next;
     int count;
-    std::array<int, MaskBits> cells;
-    std::array<std::int32_t*, MaskBits> squares; // on ChessBoard
-    std::array<std::uint64_t, MaskBits + 1> fallingUpTo;
-    std::array<std::uint64_t, MaskBits + 1> risingUpTo;
+    std::array<Forced, MaskBits> forced;
   };
 
   // Both colours have their course from cell on, and placed + bound_[0] + bound_[1] == N.
@@ -121,28 +125,26 @@ private:
     int added = 0;
     for (int colour = 0; colour < 2; ++colour) {
       Course& course = *course_[colour];
-      const int first = course.next;
-      firstForced[colour] = first;
-      for (; course.next < course.count && course.cells[course.next] < choice; ++course.next) {
-        *course.squares[course.next] = 1;
+      firstForced[colour] = course.next;
+      for (; course.next < course.count && course.forced[course.next].cell < choice;
+           ++course.next) {
+        const Forced forced = course.forced[course.next];
+        rows_[forced.x][forced.y] = 1;
+        Toggle(forced.x, forced.y);
       }
-      const int count = course.next - first;
-      held_.falling[colour] ^= course.fallingUpTo[first] ^ course.fallingUpTo[course.next];
-      held_.rising[colour] ^= course.risingUpTo[first] ^ course.risingUpTo[course.next];
-      bound_[colour] -= count;
-      added += count;
+      bound_[colour] -= course.next - firstForced[colour];
+      added += course.next - firstForced[colour];
     }
     const bool goOn = choice == cells_ ? emit_() : Choose(choice, placed + added);
     for (int colour = 0; colour < 2; ++colour) {
       Course& course = *course_[colour];
-      const int first = firstForced[colour];
-      for (int index = first; index < course.next; ++index) {
-        *course.squares[index] = 0;
+      for (int index = firstForced[colour]; index < course.next; ++index) {
+        const Forced forced = course.forced[index];
+        rows_[forced.x][forced.y] = 0;
+        Toggle(forced.x, forced.y);
       }
-      held_.falling[colour] ^= course.fallingUpTo[first] ^ course.fallingUpTo[course.next];
-      held_.rising[colour] ^= course.risingUpTo[first] ^ course.risingUpTo[course.next];
-      bound_[colour] += course.next - first;
-      course.next = first;
+      bound_[colour] += course.next - firstForced[colour];
+      course.next = firstForced[colour];
     }
     return goOn;
   }
@@ -200,6 +202,22 @@ private:
     course.choice = FirstDiagonalChoice(side_, from, held_, colour, risingOf_[colour]);
     course.next = 0;
     course.count = 0;
+    if (course.choice - from <= 2 * side_) {
+      // Near: the free matched cells on the way, in order.
+      for (int cell = from, x = from / side_, y = from % side_; cell < course.choice; ++cell) {
+        if (((x + y) & 1) == colour && Free(x, y) &&
+            risingOf_[colour][FallingIndex(x, y)] == (x + y) / 2) {
+          course.forced[course.count++] =
+              Forced{static_cast<std::uint16_t>(cell), static_cast<std::uint8_t>(x),
+                     static_cast<std::uint8_t>(y)};
+        }
+        if (++y == side_) {
+          y = 0;
+          ++x;
+        }
+      }
+      return;
+    }
     std::array<std::uint64_t, MaskBits> rows{};
     const int lastRow = std::min(course.choice, cells_ - 1) / side_;
     for (int falling = 0; falling < side_; ++falling) {
@@ -212,20 +230,15 @@ private:
         rows[square.x] |= std::uint64_t{1} << square.y;
       }
     }
-    course.fallingUpTo[0] = 0;
-    course.risingUpTo[0] = 0;
     for (int x = from / side_; x <= lastRow; ++x) {
       for (std::uint64_t left = rows[x]; left != 0; left &= left - 1) {
         const int y = __builtin_ctzll(left);
         if (x * side_ + y >= course.choice) {
           break;
         }
-        const int index = course.count++;
-        course.cells[index] = x * side_ + y;
-        course.squares[index] = &rows_[x][y];
-        course.fallingUpTo[index + 1] = course.fallingUpTo[index] | std::uint64_t{1}
-                                                                        << FallingIndex(x, y);
-        course.risingUpTo[index + 1] = course.risingUpTo[index] | std::uint64_t{1} << ((x + y) / 2);
+        course.forced[course.count++] =
+            Forced{static_cast<std::uint16_t>(x * side_ + y), static_cast<std::uint8_t>(x),
+                   static_cast<std::uint8_t>(y)};
       }
     }
   }
