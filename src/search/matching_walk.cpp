@@ -124,7 +124,7 @@ private:
         return true;
       }
       // The walk reached the row's first cell with nothing passed in the row since.
-      if (reached <= cell - columnOf_[cell]) {
+      if (reached <= cell - columnOf_[cell] && rowOf_[cell] >= FirstRowKnown) {
         const Known known = Recall(rowOf_[cell], N - placed);
         // Known to hold no board: fewer pieces than still to place fit from here.
         if (known == Known::None && Cuts(cell, placed, N - placed - 1)) {
@@ -277,6 +277,8 @@ private:
   static constexpr std::size_t LargestTableSize = std::size_t{1} << 14;
   static constexpr std::size_t MaxRowsKept = std::size_t{1} << 16;
   static constexpr Entry Empty{{0, 0, -1, 0}, None};
+  // The key of a row before this one holds every piece placed: the walk reaches it once.
+  static constexpr int FirstRowKnown = 3;
 
   Key KeyOf(int row, int need) const {
     return {row >= 2 ? rowMask_[row - 2] : 0, row >= 1 ? rowMask_[row - 1] : 0, row, need};
