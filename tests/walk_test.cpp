@@ -356,6 +356,7 @@ bool Unattacked(const PieceRow& row, int x, int y) {
 TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
   const PieceRow& row = *FindPiece(5);
   int choices = 0;
+  int nearChoices = 0;
   for (M = 1; M <= 5; ++M) {
     for (int from = 0; from <= M * M; ++from) {
       EveryPrefix(row, from, [&] {
@@ -364,6 +365,9 @@ TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
           Matching risingOf;
           DiagonalMatching(M, from, held, colour, risingOf);
           const int choice = FirstDiagonalChoice(M, from, held, colour, risingOf);
+          const int near = NearDiagonalChoice(M, from, held, colour, risingOf);
+          EXPECT_TRUE(near == -1 || near == choice) << "side " << M << " from " << from;
+          nearChoices += near == -1 ? 0 : 1;
           std::vector<int> forced;
           int expected = M * M;
           for (int cell = from; cell < M * M && expected == M * M; ++cell) {
@@ -406,6 +410,7 @@ TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
     }
   }
   EXPECT_GT(choices, 1000) << "too few choices to tell";
+  EXPECT_GT(nearChoices, 500) << "too few choices found by short searches to tell";
 }
 
 // The most pieces of a kind that still fit from a cell on beside those placed before it,

@@ -47,6 +47,7 @@ struct ColourGraph {
 void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const Matching& risingOf,
                 ColourGraph& graph) {
   const std::uint64_t freeRising = ~held.rising[colour];
+  const Square start{from / side, from % side};
   graph.fallings = 0;
   graph.risings = 0;
   graph.matchedFalling = 0;
@@ -57,7 +58,7 @@ void BuildGraph(int side, int from, const DiagonalsHeld& held, int colour, const
     if ((held.falling[colour] >> falling & 1U) != 0) {
       continue;
     }
-    const RisingRun run = RunAhead(side, {from / side, from % side}, offset);
+    const RisingRun run = RunAhead(side, start, offset);
     if (run.low > run.high) {
       continue;
     }
@@ -179,21 +180,17 @@ void StrongParts(int side, const ColourGraph& graph, std::uint64_t rest, std::ui
   }
 }
 
-// The first free cell of the colour ahead when it is near and found a choice by a short search:
-// its falling or rising diagonal unmatched, or a short path of unmatched and matched edges in
-// turn from it that closes a cycle with the cell or ends on an unmatched rising diagonal.
-// -1 otherwise; then the whole partition settles it.
-int NearChoice(int side, int from, const DiagonalsHeld& held, int colour,
-               const Matching& risingOf) {
-  constexpr int Reach = 2;       // rows searched for the cell
-  constexpr int Expansions = 16; // steps of the search for a path
-  const int end = std::min(side * side, from + Reach * side);
-  int cell = from;
-  int x = from / side;
-  int y = from % side;
-  const auto fallingAt = [side](int cx, int cy) { return (cx - cy + side - 1) / 2; };
-  for (; cell < end; ++cell) {
-    if (((x + y) & 1) == colour && (held.falling[colour] >> fallingAt(x, y) & 1U) == 0 &&
+// The first cell of one colour from first on, before last, whose diagonals are free; last when
+// there is none.
+struct CellRange {
+  int first;
+  int last;
+};
+
+int FirstFreeCell(int side, CellRange range, const DiagonalsHeld& held, int colour) {
+  int cell = range.first;
+  for (int x = cell / side, y = cell % side; cell < range.last; ++cell) {
+    if (((x + y) & 1) == colour && (held.falling[colour] >> ((x - y + side - 1) / 2) & 1U) == 0 &&
         (held.rising[colour] >> ((x + y) / 2) & 1U) == 0) {
       break;
     }
@@ -202,43 +199,7 @@ int NearChoice(int side, int from, const DiagonalsHeld& held, int colour,
       ++x;
     }
   }
-  if (cell == end) {
-    return -1;
-  }
-  const int falling = fallingAt(x, y);
-  const int rising = (x + y) / 2;
-  if (risingOf[falling] == Unmatched) {
-    return cell;
-  }
-  // Held fallings' matches are held risings, and Unmatched goes to a slot of its own.
-  std::uint8_t fallingOf[Unmatched + 1];
-  std::uint64_t matchedRising = 0;
-  for (int other = 0; other < side; ++other) {
-    fallingOf[risingOf[other]] = static_cast<std::uint8_t>(other);
-    matchedRising |= risingOf[other] == Unmatched ? 0 : Bit(risingOf[other]);
-  }
-  matchedRising &= ~held.rising[colour];
-  const Square start{from / side, from % side};
-  const auto aheadOf = [&](int other) {
-    const int offset = 2 * other - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
-    const RisingRun run = RunAhead(side, start, offset);
-    return run.low > run.high ? 0 : RunMask(run) & ~held.rising[colour];
-  };
-  const bool matched = risingOf[falling] == rising;
-  const int target = matched ? rising : risingOf[falling];
-  std::uint64_t seen = matched ? aheadOf(falling) & ~Bit(rising) : Bit(rising);
-  std::uint64_t frontier = seen;
-  for (int step = 0; step < Expansions && frontier != 0; ++step) {
-    if ((seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0) {
-      return cell;
-    }
-    const int next = LowestBit(frontier);
-    frontier &= frontier - 1;
-    const std::uint64_t reached = aheadOf(fallingOf[next]) & ~seen;
-    seen |= reached;
-    frontier |= reached;
-  }
-  return (seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0 ? cell : -1;
+  return cell;
 }
 
 } // namespace
@@ -311,10 +272,6 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
   // when its rising one is reached so from an unmatched rising one, or when both lie on one
   // cycle of such paths (Dulmage and Mendelsohn). Forced moves leave that partition of the
   // rest as it is, so a walk needs it anew only after a choice.
-  const int near = NearChoice(side, from, held, colour, risingOf);
-  if (near >= 0) {
-    return near;
-  }
   ColourGraph graph;
   BuildGraph(side, from, held, colour, risingOf, graph);
   const std::uint64_t evenFalling = ReachedFromUnmatched(
@@ -359,4 +316,66 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
     }
   }
   return choice;
+}
+
+// The first free cell is a choice when its falling diagonal is unmatched, or a short path of
+// unmatched and matched edges in turn closes a cycle with it, ends on an unmatched rising or
+// comes from an unmatched falling diagonal.
+int NearDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
+                       const Matching& risingOf) {
+  constexpr int Reach = 2;       // rows searched for the cell
+  constexpr int Expansions = 16; // steps of a search
+  const int end = std::min(side * side, from + Reach * side);
+  const int cell = FirstFreeCell(side, {from, end}, held, colour);
+  if (cell == end) {
+    return -1;
+  }
+  const int falling = (cell / side - cell % side + side - 1) / 2;
+  const int rising = (cell / side + cell % side) / 2;
+  if (risingOf[falling] == Unmatched) {
+    return cell;
+  }
+  // Held fallings' matches are held risings, and Unmatched goes to a slot of its own.
+  std::uint8_t fallingOf[Unmatched + 1];
+  std::uint64_t matchedRising = 0;
+  std::uint64_t unmatchedFalling = 0;
+  for (int other = 0; other < side; ++other) {
+    fallingOf[risingOf[other]] = static_cast<std::uint8_t>(other);
+    matchedRising |= risingOf[other] == Unmatched ? 0 : Bit(risingOf[other]);
+    unmatchedFalling |= risingOf[other] == Unmatched ? Bit(other) : 0;
+  }
+  matchedRising &= ~held.rising[colour];
+  unmatchedFalling &= ~held.falling[colour];
+  const Square start{from / side, from % side};
+  const auto aheadOf = [&](int other) {
+    const int offset = 2 * other - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
+    const RisingRun run = RunAhead(side, start, offset);
+    return run.low > run.high ? 0 : RunMask(run) & ~held.rising[colour];
+  };
+  // Whether a short search from the risings of first reaches target or an unmatched rising.
+  const auto reaches = [&](std::uint64_t first, int target) {
+    std::uint64_t seen = first;
+    std::uint64_t frontier = first;
+    for (int step = 0; step <= Expansions && frontier != 0; ++step) {
+      if ((seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0) {
+        return true;
+      }
+      const int next = LowestBit(frontier);
+      frontier &= frontier - 1;
+      const std::uint64_t reached = aheadOf(fallingOf[next]) & ~seen;
+      seen |= reached;
+      frontier |= reached;
+    }
+    return false;
+  };
+  const bool matched = risingOf[falling] == rising;
+  if (matched ? reaches(aheadOf(falling) & ~Bit(rising), rising)
+              : reaches(Bit(rising), risingOf[falling])) {
+    return cell;
+  }
+  std::uint64_t fromUnmatched = 0;
+  for (std::uint64_t left = unmatchedFalling; left != 0; left &= left - 1) {
+    fromUnmatched |= aheadOf(LowestBit(left));
+  }
+  return fromUnmatched != 0 && reaches(fromUnmatched, risingOf[falling]) ? cell : -1;
 }

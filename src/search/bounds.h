@@ -100,3 +100,8 @@ int DiagonalCell(int side, int colour, Crossing crossing);
 // there is none. Before it, every matched cell must take a piece and every other stay empty.
 int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
                         const Matching& risingOf);
+
+// The same cell when it is the first free cell ahead, near, and short searches find it a
+// choice; -1 otherwise. Quicker where choices come one after the other.
+int NearDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
+                       const Matching& risingOf);

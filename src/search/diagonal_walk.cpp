@@ -45,7 +45,7 @@ public:
     if (placed + bound == N) {
       for (int colour = 0; colour < 2; ++colour) {
         course_[colour] = &CourseAt(colour);
-        Plan(colour, cell);
+        Plan(colour, cell, true);
       }
       depth_ = 2;
       return Tight(cell, placed);
@@ -110,7 +110,10 @@ private:
     std::uint8_t y;
   };
   struct Course {
+    int from;
     int choice;
+    bool tried; // short searches were tried for choice
+    bool quick; // and found it
     int next;
     int count;
     std::array<Forced, MaskBits> forced;
@@ -157,13 +160,17 @@ private:
     const int falling = FallingIndex(x, y);
     const bool matched = risingOf_[colour][falling] == (x + y) / 2;
     Course* const before = course_[colour];
+    // Short searches first where the last ones found the choice, or where it was the first free
+    // cell and they were not tried.
+    const bool near = before->quick || (!before->tried && before->count == 0 &&
+                                        before->choice - before->from <= side_);
     course_[colour] = &CourseAt(depth_++);
     const Matching saved = risingOf_[colour];
     const int bound = bound_[colour];
     if (matched) {
       Rematch(colour, cell + 1);
     }
-    Plan(colour, cell + 1);
+    Plan(colour, cell + 1, near);
     bool goOn = Tight(cell + 1, placed);
     risingOf_[colour] = saved;
     bound_[colour] = bound;
@@ -176,7 +183,7 @@ private:
       } else {
         Rematch(colour, cell + 1);
       }
-      Plan(colour, cell + 1);
+      Plan(colour, cell + 1, near);
       goOn = Tight(cell + 1, placed + 1);
       rows_[x][y] = 0;
       Toggle(x, y);
@@ -196,10 +203,18 @@ private:
     return courses_[static_cast<std::size_t>(depth)];
   }
 
-  // The colour's course from cell from on, from its maximum matching.
-  void Plan(int colour, int from) {
+  // The colour's course from cell from on, from its maximum matching; nearFirst where its
+  // choices come close together.
+  void Plan(int colour, int from, bool nearFirst) {
     Course& course = *course_[colour];
-    course.choice = FirstDiagonalChoice(side_, from, held_, colour, risingOf_[colour]);
+    course.from = from;
+    course.tried = nearFirst;
+    course.choice =
+        nearFirst ? NearDiagonalChoice(side_, from, held_, colour, risingOf_[colour]) : -1;
+    course.quick = course.choice >= 0;
+    if (!course.quick) {
+      course.choice = FirstDiagonalChoice(side_, from, held_, colour, risingOf_[colour]);
+    }
     course.next = 0;
     course.count = 0;
     if (course.choice - from <= 2 * side_) {
