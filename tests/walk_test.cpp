@@ -352,7 +352,8 @@ bool Unattacked(const PieceRow& row, int x, int y) {
 // For elephants, on every board up to 5 x 5, from every cell and for every placement before
 // it, on each colour: walking on from there, each cell taking what keeps the most pieces that
 // still fit on the colour, the first cell where a piece and an empty cell both keep it is the
-// choice, and the cells that had to take a piece before it are the matched ones.
+// choice, and the cells that had to take a piece before it are the matched ones. The near
+// search finds that choice or none.
 TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
   const PieceRow& row = *FindPiece(5);
   int choices = 0;
