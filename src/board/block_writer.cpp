@@ -35,32 +35,42 @@ int PendingStop() {
 
 BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
     : filename_(filename), blockSize_(blockSize),
-      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(new char[slots_ * blockSize_]),
-      thread_([this] { Run(); }) {}
+      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(new char[slots_ * blockSize_]) {
+  // Started last, once every member it reads is made.
+  thread_ = std::thread([this] { Run(); });
+}
 
 BlockWriter::~BlockWriter() { Finish(); }
 
 char* BlockWriter::Next() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (put_ - taken_ == slots_) {
-    // Full: wait for room for a batch, so that the two threads do not wake each other for
-    // every block.
-    searchWaits_ = true;
-    roomFreed_.wait(lock, [this] { return slots_ - (put_ - taken_) >= Batch() || error_ != 0; });
-    searchWaits_ = false;
+  const std::uint64_t put = put_.load(std::memory_order_relaxed);
+  if (put - takenSeen_ == slots_) {
+    takenSeen_ = taken_.load(std::memory_order_acquire);
+    if (put - takenSeen_ == slots_ && error_.load(std::memory_order_acquire) == 0) {
+      // Full: wait for room for a batch, so that the two threads do not wake each other for
+      // every block.
+      std::unique_lock<std::mutex> lock(mutex_);
+      searchWaits_.store(true);
+      roomFreed_.wait(lock, [this, put] {
+        takenSeen_ = taken_.load();
+        return slots_ - (put - takenSeen_) >= Batch() || error_.load() != 0;
+      });
+      searchWaits_.store(false);
+    }
   }
-  if (error_ != 0) {
+  if (error_.load(std::memory_order_acquire) != 0) {
     return nullptr;
   }
-  return ring_.get() + (put_ % slots_) * blockSize_;
+  return ring_.get() + put % slots_ * blockSize_;
 }
 
 void BlockWriter::Put() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  ++put_;
+  const std::uint64_t put = put_.load(std::memory_order_relaxed) + 1;
+  put_.store(put);
   // A waiting writer is woken for a batch, not for each block: one wake-up costs about as
   // much as an append. It looks again by itself within SignalLook anyway.
-  if (writerWaits_ && put_ - taken_ >= Batch()) {
+  if (writerWaits_.load() && put - takenSeen_ >= Batch()) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     blockPut_.notify_one();
   }
 }
@@ -77,20 +87,19 @@ bool BlockWriter::PutBoard() {
 int BlockWriter::Finish() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    finishing_ = true;
+    finishing_.store(true);
     blockPut_.notify_one();
   }
   if (thread_.joinable()) {
     thread_.join();
   }
-  return error_;
+  return error_.load();
 }
 
-void BlockWriter::Run() {
+bool BlockWriter::AppendUpTo(std::uint64_t put) {
   using Clock = std::chrono::steady_clock;
   auto lastLook = Clock::now();
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
+  for (std::uint64_t taken = taken_.load(std::memory_order_relaxed); taken != put;) {
     const auto now = Clock::now();
     if (now - lastLook >= SignalLookBusy) {
       lastLook = now;
@@ -98,31 +107,55 @@ void BlockWriter::Run() {
         TakeSignal(signal);
       }
     }
-    if (put_ == taken_) {
-      if (finishing_) {
+    const char* block = ring_.get() + taken % slots_ * blockSize_;
+    if (taken + 1 != put) {
+      // The search wrote the next block on the other core: fetch it while this one's system
+      // calls run, so that the next write does not wait for it line by line.
+      const char* next = ring_.get() + (taken + 1) % slots_ * blockSize_;
+      for (std::size_t at = 0; at < blockSize_; at += Line) {
+        __builtin_prefetch(next + at);
+      }
+    }
+    if (const int error = AppendBlock(filename_, {block, blockSize_})) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      error_.store(error);
+      roomFreed_.notify_one();
+      return false;
+    }
+    taken_.store(++taken, std::memory_order_release);
+    if (searchWaits_.load() && slots_ - (put_.load() - taken) >= Batch()) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      roomFreed_.notify_one();
+    }
+  }
+  return true;
+}
+
+void BlockWriter::Run() {
+  for (;;) {
+    if (const int signal = PendingStop()) {
+      TakeSignal(signal);
+    }
+    const std::uint64_t put = put_.load(std::memory_order_acquire);
+    if (put != taken_.load(std::memory_order_relaxed)) {
+      if (!AppendUpTo(put)) {
         return;
       }
-      writerWaits_ = true;
-      blockPut_.wait_for(lock, SignalLook);
-      writerWaits_ = false;
-      lastLook = Clock::now() - SignalLook;
       continue;
     }
-    const char* block = ring_.get() + taken_ % slots_ * blockSize_;
-    lock.unlock();
-    const int error = AppendBlock(filename_, {block, blockSize_});
-    lock.lock();
-    if (error != 0) {
-      error_ = error;
-      taken_ = put_;
-      roomFreed_.notify_one();
-      return;
+    if (finishing_.load()) {
+      // Every block handed over before Finish is in put_ by now.
+      if (put_.load(std::memory_order_acquire) == put) {
+        return;
+      }
+      continue;
     }
-    ++taken_;
-    written_.store(written_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (searchWaits_ && slots_ - (put_ - taken_) >= Batch()) {
-      roomFreed_.notify_one();
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    writerWaits_.store(true);
+    blockPut_.wait_for(lock, SignalLook, [this] {
+      return put_.load() - taken_.load(std::memory_order_relaxed) >= Batch() || finishing_.load();
+    });
+    writerWaits_.store(false);
   }
 }
 

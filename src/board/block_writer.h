@@ -14,7 +14,8 @@
 // SIGINT and SIGTERM must be blocked in the calling thread before it is made: the writer
 // takes them between two blocks and then ends the process by that signal, so that the file
 // holds whole blocks only.
-class BlockWriter {
+// The padding is deliberate: each side's counter has a cache line of its own.
+class BlockWriter { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
   // Default room for waiting blocks: 2 MB, at least one block.
   static constexpr std::size_t DefaultRoom = std::size_t{2} << 20;
@@ -36,27 +37,33 @@ public:
   // errno of the first failed write (the blocks after it are dropped).
   int Finish();
   // Blocks appended so far; any thread may ask.
-  std::uint64_t Written() const { return written_.load(std::memory_order_relaxed); }
+  std::uint64_t Written() const { return taken_.load(std::memory_order_relaxed); }
 
 private:
   void Run();
   // Blocks that make it worth waking the other thread: a quarter of the ring.
   std::uint64_t Batch() const { return (slots_ + 3) / 4; }
+  // The writer's share of Run: appends the blocks up to put, false after a failure.
+  bool AppendUpTo(std::uint64_t put);
   static void TakeSignal(int signal);
 
+  // Each side writes its own counter, on a cache line of its own, and reads the other's only
+  // when it runs out of blocks or room: a block costs no lock and no shared line. The mutex
+  // and the conditions serve only to sleep and wake.
+  static constexpr std::size_t Line = 64;
   const char* const filename_;
   const std::size_t blockSize_;
   const std::size_t slots_;
   std::unique_ptr<char[]> ring_; // left uninitialised: pages count only once a block is in them
+  std::atomic<int> error_{0};
+  std::atomic<bool> searchWaits_{false};
+  std::atomic<bool> writerWaits_{false};
+  std::atomic<bool> finishing_{false};
   std::mutex mutex_;
   std::condition_variable roomFreed_;
   std::condition_variable blockPut_;
-  std::uint64_t put_ = 0;   // blocks handed over
-  std::uint64_t taken_ = 0; // blocks written or dropped
-  bool searchWaits_ = false;
-  bool writerWaits_ = false;
-  bool finishing_ = false;
-  int error_ = 0;
-  std::atomic<std::uint64_t> written_{0};
   std::thread thread_;
+  alignas(Line) std::atomic<std::uint64_t> put_{0};   // blocks handed over, by the search
+  std::uint64_t takenSeen_ = 0;                       // the search's last look at taken_
+  alignas(Line) std::atomic<std::uint64_t> taken_{0}; // blocks appended, by the writer
 };
