@@ -366,9 +366,11 @@ TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
           Matching risingOf;
           DiagonalMatching(M, from, held, colour, risingOf);
           const int choice = FirstDiagonalChoice(M, from, held, colour, risingOf);
-          const int near = NearDiagonalChoice(M, from, held, colour, risingOf);
-          EXPECT_TRUE(near == -1 || near == choice) << "side " << M << " from " << from;
-          nearChoices += near == -1 ? 0 : 1;
+          for (const bool thorough : {false, true}) {
+            const int near = NearDiagonalChoice(M, from, held, colour, risingOf, thorough);
+            EXPECT_TRUE(near == -1 || near == choice) << "side " << M << " from " << from;
+            nearChoices += near == -1 ? 0 : 1;
+          }
           std::vector<int> forced;
           int expected = M * M;
           for (int cell = from; cell < M * M && expected == M * M; ++cell) {

@@ -202,6 +202,89 @@ int FirstFreeCell(int side, CellRange range, const DiagonalsHeld& held, int colo
   return cell;
 }
 
+// Searches along paths of unmatched and matched edges in turn through one colour's free cells
+// from a cell on, given a maximum matching. Edges of forced cells passed since then may take
+// part: they lie on no cycle.
+class PathSearch {
+public:
+  PathSearch(int side, int from, const DiagonalsHeld& held, int colour, const Matching& risingOf)
+      : side_(side), colour_(colour), start_{from / side, from % side}, held_(held),
+        risingOf_(risingOf) {
+    // Held fallings' matches are held risings, and Unmatched goes to a slot of its own.
+    for (int falling = 0; falling < side; ++falling) {
+      fallingOf_[risingOf[falling]] = static_cast<std::uint8_t>(falling);
+      matchedRising_ |= risingOf[falling] == Unmatched ? 0 : Bit(risingOf[falling]);
+      unmatchedFalling |= risingOf[falling] == Unmatched ? Bit(falling) : 0;
+    }
+    matchedRising_ &= ~held.rising[colour];
+    unmatchedFalling &= ~held.falling[colour];
+  }
+
+  // The diagonals of a cell of the colour.
+  Crossing CrossingAt(int cell) const {
+    const int x = cell / side_;
+    const int y = cell % side_;
+    return {(x - y + side_ - 1) / 2, (x + y) / 2};
+  }
+
+  // The free risings of a falling's cells ahead.
+  std::uint64_t Ahead(int falling) const {
+    const int offset = 2 * falling - (side_ - 1) + (((side_ - 1) & 1) != colour_ ? 1 : 0);
+    const RisingRun run = RunAhead(side_, start_, offset);
+    return run.low > run.high ? 0 : RunMask(run) & ~held_.rising[colour_];
+  }
+
+  // A rising to reach, and the most risings to step from.
+  struct Goal {
+    int rising;
+    int steps;
+  };
+
+  // Whether the search from the risings of first reaches the goal or an unmatched rising.
+  bool Reaches(std::uint64_t first, Goal goal) const {
+    std::uint64_t seen = first;
+    std::uint64_t frontier = first;
+    for (int step = 0; step <= goal.steps && frontier != 0; ++step) {
+      if ((seen >> goal.rising & 1U) != 0 || (frontier & ~matchedRising_) != 0) {
+        return true;
+      }
+      const int next = LowestBit(frontier);
+      frontier &= frontier - 1;
+      const std::uint64_t reached = Ahead(fallingOf_[next]) & ~seen;
+      seen |= reached;
+      frontier |= reached;
+    }
+    return false;
+  }
+
+  // Whether the cell of a matched falling closes a cycle or leads to an unmatched rising.
+  bool Cycles(Crossing crossing, int steps) const {
+    return risingOf_[crossing.falling] == crossing.rising
+               ? Reaches(Ahead(crossing.falling) & ~Bit(crossing.rising), {crossing.rising, steps})
+               : Reaches(Bit(crossing.rising), {risingOf_[crossing.falling], steps});
+  }
+
+  // Whether every rising with a free cell ahead is matched.
+  bool NoUnmatchedRisingAhead() const {
+    std::uint64_t risings = 0;
+    for (int falling = 0; falling < side_; ++falling) {
+      risings |= (held_.falling[colour_] >> falling & 1U) == 0 ? Ahead(falling) : 0;
+    }
+    return (risings & ~matchedRising_) == 0;
+  }
+
+  std::uint64_t unmatchedFalling = 0; // fallings without a match, held ones left out
+
+private:
+  int side_;
+  int colour_;
+  Square start_;
+  const DiagonalsHeld& held_;
+  const Matching& risingOf_;
+  std::uint8_t fallingOf_[Unmatched + 1] = {};
+  std::uint64_t matchedRising_ = 0;
+};
+
 } // namespace
 
 int DiagonalMatching(int side, int from, const DiagonalsHeld& held, int colour,
@@ -320,62 +403,39 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
 
 // The first free cell is a choice when its falling diagonal is unmatched, or a short path of
 // unmatched and matched edges in turn closes a cycle with it, ends on an unmatched rising or
-// comes from an unmatched falling diagonal.
+// comes from an unmatched falling diagonal. Where no unmatched diagonal has a free cell ahead,
+// a cycle alone makes a choice, and a search without bound settles each of the first few cells
+// in turn, a forced one leaving the rest as it is.
 int NearDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
-                       const Matching& risingOf) {
+                       const Matching& risingOf, bool thorough) {
   constexpr int Reach = 2;       // rows searched for the cell
-  constexpr int Expansions = 16; // steps of a search
+  constexpr int Expansions = 16; // steps of a short search
+  constexpr int Cells = 3;       // free cells a thorough search settles at most
   const int end = std::min(side * side, from + Reach * side);
   const int cell = FirstFreeCell(side, {from, end}, held, colour);
   if (cell == end) {
     return -1;
   }
-  const int falling = (cell / side - cell % side + side - 1) / 2;
-  const int rising = (cell / side + cell % side) / 2;
-  if (risingOf[falling] == Unmatched) {
-    return cell;
-  }
-  // Held fallings' matches are held risings, and Unmatched goes to a slot of its own.
-  std::uint8_t fallingOf[Unmatched + 1];
-  std::uint64_t matchedRising = 0;
-  std::uint64_t unmatchedFalling = 0;
-  for (int other = 0; other < side; ++other) {
-    fallingOf[risingOf[other]] = static_cast<std::uint8_t>(other);
-    matchedRising |= risingOf[other] == Unmatched ? 0 : Bit(risingOf[other]);
-    unmatchedFalling |= risingOf[other] == Unmatched ? Bit(other) : 0;
-  }
-  matchedRising &= ~held.rising[colour];
-  unmatchedFalling &= ~held.falling[colour];
-  const Square start{from / side, from % side};
-  const auto aheadOf = [&](int other) {
-    const int offset = 2 * other - (side - 1) + (((side - 1) & 1) != colour ? 1 : 0);
-    const RisingRun run = RunAhead(side, start, offset);
-    return run.low > run.high ? 0 : RunMask(run) & ~held.rising[colour];
-  };
-  // Whether a short search from the risings of first reaches target or an unmatched rising.
-  const auto reaches = [&](std::uint64_t first, int target) {
-    std::uint64_t seen = first;
-    std::uint64_t frontier = first;
-    for (int step = 0; step <= Expansions && frontier != 0; ++step) {
-      if ((seen >> target & 1U) != 0 || (frontier & ~matchedRising) != 0) {
-        return true;
-      }
-      const int next = LowestBit(frontier);
-      frontier &= frontier - 1;
-      const std::uint64_t reached = aheadOf(fallingOf[next]) & ~seen;
-      seen |= reached;
-      frontier |= reached;
-    }
-    return false;
-  };
-  const bool matched = risingOf[falling] == rising;
-  if (matched ? reaches(aheadOf(falling) & ~Bit(rising), rising)
-              : reaches(Bit(rising), risingOf[falling])) {
+  const PathSearch search(side, from, held, colour, risingOf);
+  const Crossing crossing = search.CrossingAt(cell);
+  if (risingOf[crossing.falling] == Unmatched || search.Cycles(crossing, Expansions)) {
     return cell;
   }
   std::uint64_t fromUnmatched = 0;
-  for (std::uint64_t left = unmatchedFalling; left != 0; left &= left - 1) {
-    fromUnmatched |= aheadOf(LowestBit(left));
+  for (std::uint64_t left = search.unmatchedFalling; left != 0; left &= left - 1) {
+    fromUnmatched |= search.Ahead(LowestBit(left));
   }
-  return fromUnmatched != 0 && reaches(fromUnmatched, risingOf[falling]) ? cell : -1;
+  if (fromUnmatched != 0) {
+    return search.Reaches(fromUnmatched, {risingOf[crossing.falling], Expansions}) ? cell : -1;
+  }
+  if (!thorough || !search.NoUnmatchedRisingAhead()) {
+    return -1;
+  }
+  for (int tried = 0, next = cell; tried < Cells && next < end; ++tried) {
+    if (search.Cycles(search.CrossingAt(next), MaskBits)) {
+      return next;
+    }
+    next = FirstFreeCell(side, {next + 1, end}, held, colour);
+  }
+  return -1;
 }

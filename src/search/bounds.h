@@ -102,6 +102,7 @@ int FirstDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colou
                         const Matching& risingOf);
 
 // The same cell when it is the first free cell ahead, near, and short searches find it a
-// choice; -1 otherwise. Quicker where choices come one after the other.
+// choice, or thorough ones find it among the first few; -1 otherwise. Quicker where choices
+// come one after the other.
 int NearDiagonalChoice(int side, int from, const DiagonalsHeld& held, int colour,
-                       const Matching& risingOf);
+                       const Matching& risingOf, bool thorough);

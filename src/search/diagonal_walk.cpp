@@ -45,7 +45,7 @@ public:
     if (placed + bound == N) {
       for (int colour = 0; colour < 2; ++colour) {
         course_[colour] = &CourseAt(colour);
-        Plan(colour, cell, true);
+        Plan(colour, cell, nullptr);
       }
       depth_ = 2;
       return Tight(cell, placed);
@@ -112,8 +112,9 @@ private:
   struct Course {
     int from;
     int choice;
-    bool tried; // short searches were tried for choice
-    bool quick; // and found it
+    bool tried;   // short searches were tried for choice
+    bool quick;   // and found it
+    int quickRun; // courses in a row, this one last, whose choice they found
     int next;
     int count;
     std::array<Forced, MaskBits> forced;
@@ -160,17 +161,13 @@ private:
     const int falling = FallingIndex(x, y);
     const bool matched = risingOf_[colour][falling] == (x + y) / 2;
     Course* const before = course_[colour];
-    // Short searches first where the last ones found the choice, or where it was the first free
-    // cell and they were not tried.
-    const bool near = before->quick || (!before->tried && before->count == 0 &&
-                                        before->choice - before->from <= side_);
     course_[colour] = &CourseAt(depth_++);
     const Matching saved = risingOf_[colour];
     const int bound = bound_[colour];
     if (matched) {
       Rematch(colour, cell + 1);
     }
-    Plan(colour, cell + 1, near);
+    Plan(colour, cell + 1, before);
     bool goOn = Tight(cell + 1, placed);
     risingOf_[colour] = saved;
     bound_[colour] = bound;
@@ -183,7 +180,7 @@ private:
       } else {
         Rematch(colour, cell + 1);
       }
-      Plan(colour, cell + 1, near);
+      Plan(colour, cell + 1, before);
       goOn = Tight(cell + 1, placed + 1);
       rows_[x][y] = 0;
       Toggle(x, y);
@@ -203,18 +200,32 @@ private:
     return courses_[static_cast<std::size_t>(depth)];
   }
 
-  // The colour's course from cell from on, from its maximum matching; nearFirst where its
-  // choices come close together.
-  void Plan(int colour, int from, bool nearFirst) {
+  // The colour's course from cell from on, from its maximum matching, after the course before
+  // (none at the start). Short searches come first where the last ones found the choice, or
+  // where it was the first free cell and they were not tried; thorough ones where many in a
+  // row found it.
+  void Plan(int colour, int from, const Course* before) {
+    constexpr int Run = 16;
     Course& course = *course_[colour];
     course.from = from;
-    course.tried = nearFirst;
+    course.tried = before == nullptr || before->quick ||
+                   (!before->tried && before->count == 0 && before->choice - before->from <= side_);
+    const bool thorough = before != nullptr && before->quick && before->quickRun >= Run;
     course.choice =
-        nearFirst ? NearDiagonalChoice(side_, from, held_, colour, risingOf_[colour]) : -1;
+        course.tried ? NearDiagonalChoice(side_, from, held_, colour, risingOf_[colour], thorough)
+                     : -1;
     course.quick = course.choice >= 0;
+    course.quickRun = course.quick ? (before == nullptr ? 1 : before->quickRun + 1) : 0;
     if (!course.quick) {
       course.choice = FirstDiagonalChoice(side_, from, held_, colour, risingOf_[colour]);
     }
+    Collect(course, colour);
+  }
+
+  // The matched cells of the colour's course, from its first cell on and before its choice, in
+  // order.
+  void Collect(Course& course, int colour) {
+    const int from = course.from;
     course.next = 0;
     course.count = 0;
     if (course.choice - from <= 2 * side_) {
