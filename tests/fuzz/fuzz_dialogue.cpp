@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../dialogue_model.h"
 #include "../dialogue_texts.h"
 #include "board/board.h"
 #include "main/dialogue.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace texts;
+using model::OnlyDialogueTexts;
 
 // The runs without --count write their MyFile in a private directory; libFuzzer's own paths
 // stay relative to the directory it was started in.
@@ -72,28 +74,6 @@ bool RecordSearch(const PieceRow& row, const std::function<bool()>& /*emit*/,
 // The line --count adds after a completed dialogue; the recording search finds no board.
 const std::string CountLine = "\n0 boards, 0 bytes\n";
 
-// Standard output is the first prompt, then nothing but the dialogue's own texts.
-bool OnlyDialogueTexts(const std::string& out) {
-  if (out.rfind(Figure, 0) != 0) {
-    return false;
-  }
-  const std::string known[] = {Size, Odd, Choice, Amount, TooMany, NotWhole, TooBig, NoFigure};
-  for (std::size_t at = Figure.size(); at < out.size();) {
-    std::size_t matched = 0;
-    for (const std::string& text : known) {
-      if (out.compare(at, text.size(), text) == 0) {
-        matched = text.size();
-        break;
-      }
-    }
-    if (matched == 0) {
-      return false;
-    }
-    at += matched;
-  }
-  return true;
-}
-
 // The words of the input as the stream splits them: at the classic locale's white space.
 std::vector<std::string> Words(const std::string& input) {
   std::vector<std::string> words;
@@ -112,93 +92,6 @@ std::vector<std::string> Words(const std::string& input) {
     words.push_back(word);
   }
   return words;
-}
-
-// A whole number: one optional sign, then decimal digits only, within the 32-bit range.
-bool Whole(const std::string& word, std::int32_t& value) {
-  const std::size_t start = word[0] == '+' || word[0] == '-' ? 1 : 0;
-  if (start == word.size() || word.find_first_not_of("0123456789", start) != std::string::npos) {
-    return false;
-  }
-  const std::size_t first = std::min(word.find_first_not_of('0', start), word.size() - 1);
-  if (word.size() - first > 10) {
-    return false;
-  }
-  const std::int64_t magnitude = std::stoll(word.substr(first));
-  const std::int64_t signedValue = word[0] == '-' ? -magnitude : magnitude;
-  if (signedValue < INT32_MIN || signedValue > INT32_MAX) {
-    return false;
-  }
-  value = static_cast<std::int32_t>(signedValue);
-  return true;
-}
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  SearchCall call;
-};
-
-// What the run must answer to these words, worked out from the dialogue's rules alone.
-Outcome Expected(const std::vector<std::string>& words) {
-  Outcome o;
-  std::size_t at = 0;
-  auto next = [&](std::int32_t& value) {
-    while (at < words.size()) {
-      if (Whole(words[at++], value)) {
-        return true;
-      }
-      o.out += NotWhole;
-    }
-    o.status = 1;
-    return false;
-  };
-  std::int32_t figure = 0;
-  std::int32_t size = 0;
-  std::int32_t choice = 0;
-  std::int32_t target = 0;
-  o.out = Figure;
-  if (!next(figure)) {
-    return o;
-  }
-  o.out += Size;
-  for (;;) {
-    if (!next(size)) {
-      return o;
-    }
-    if (size % 2 != 0) {
-      o.out += Odd;
-    } else if (size > LargestSize || size < -LargestSize) {
-      o.out += TooBig;
-    } else {
-      break;
-    }
-  }
-  o.out += Choice;
-  if (!next(choice)) {
-    return o;
-  }
-  const PieceRow* row = FindPiece(figure);
-  if (row == nullptr) {
-    o.out += NoFigure;
-    return o;
-  }
-  const std::int64_t max = row->maximum(size);
-  if (choice != 2) {
-    target = static_cast<std::int32_t>(max);
-  } else {
-    o.out += Amount;
-    do {
-      if (!next(target)) {
-        return o;
-      }
-      if (target > max) {
-        o.out += TooMany;
-      }
-    } while (target > max);
-  }
-  o.call = {true, figure, size, target};
-  return o;
 }
 
 struct Run {
@@ -295,9 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(::fchdir(home) == 0, "back home");
   }
 
-  const Outcome expected = Expected(Words(input));
+  const model::Outcome expected = model::Expect(Words(input));
+  const SearchCall call = expected.searched
+                              ? SearchCall{true, expected.figure, expected.size, expected.target}
+                              : SearchCall{};
   Require(counted.status == expected.status, "the status the words call for");
   Require(dialogue == expected.out, "the texts the words call for");
-  Require(counted.call == expected.call, "the search the words call for");
+  Require(counted.call == call, "the search the words call for");
   return 0;
 }
