@@ -15,12 +15,18 @@ namespace {
 constexpr auto SignalLook = std::chrono::milliseconds(50);
 constexpr auto SignalLookBusy = std::chrono::milliseconds(10);
 
-// SIGINT or SIGTERM when one is pending, else 0; never waits.
-int PendingStop() {
+// The signals the writer takes between two blocks.
+sigset_t Stops() {
   sigset_t stops;
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  return stops;
+}
+
+// SIGINT or SIGTERM when one is pending, else 0; never waits.
+int PendingStop() {
+  const sigset_t stops = Stops();
   sigset_t pending;
   if (::sigpending(&pending) != 0 ||
       (sigismember(&pending, SIGINT) == 0 && sigismember(&pending, SIGTERM) == 0)) {
@@ -36,6 +42,10 @@ int PendingStop() {
 BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
     : filename_(filename), blockSize_(blockSize),
       slots_(std::max<std::size_t>(1, room / blockSize)), ring_(new char[slots_ * blockSize_]) {
+  // Blocked here, the two signals stay blocked in every thread made from now on, the writer's
+  // included, so that only the writer takes them, between two blocks.
+  const sigset_t stops = Stops();
+  ::pthread_sigmask(SIG_BLOCK, &stops, &maskBefore_);
   // Started last, once every member it reads is made.
   thread_ = std::thread([this] { Run(); });
 }
@@ -68,8 +78,9 @@ void BlockWriter::Put() {
   const std::uint64_t put = put_.load(std::memory_order_relaxed) + 1;
   put_.store(put);
   // A waiting writer is woken for a batch, not for each block: one wake-up costs about as
-  // much as an append. It looks again by itself within SignalLook anyway.
-  if (writerWaits_.load() && put - takenSeen_ >= Batch()) {
+  // much as an append. It looks again by itself within SignalLook anyway. While it waits its
+  // counter stands still, so reading it costs no shared line.
+  if (writerWaits_.load() && put - taken_.load(std::memory_order_relaxed) >= Batch()) {
     const std::lock_guard<std::mutex> lock(mutex_);
     blockPut_.notify_one();
   }
@@ -92,6 +103,7 @@ int BlockWriter::Finish() {
   }
   if (thread_.joinable()) {
     thread_.join();
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore_, nullptr);
   }
   return error_.load();
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,10 @@
 
 // Appends each block to the file with its own open, write and close, on a thread of its own,
 // so that the search goes on meanwhile. Blocks wait in a bounded ring of whole blocks.
-// SIGINT and SIGTERM must be blocked in the calling thread before it is made: the writer
-// takes them between two blocks and then ends the process by that signal, so that the file
-// holds whole blocks only.
+// From its making to Finish, SIGINT and SIGTERM are blocked in the thread that made it (and so
+// in every thread made meanwhile): the writer takes them between two blocks and then ends the
+// process by that signal, so that the file holds whole blocks only. Make it, and finish it, in
+// the same thread.
 // The padding is deliberate: each side's counter has a cache line of its own.
 class BlockWriter { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
@@ -62,6 +64,7 @@ private:
   std::mutex mutex_;
   std::condition_variable roomFreed_;
   std::condition_variable blockPut_;
+  sigset_t maskBefore_{}; // the making thread's signal mask, given back by Finish
   std::thread thread_;
   alignas(Line) std::atomic<std::uint64_t> put_{0};   // blocks handed over, by the search
   std::uint64_t takenSeen_ = 0;                       // the search's last look at taken_

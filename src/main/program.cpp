@@ -1,10 +1,8 @@
 #include "main/program.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
 #include <optional>
-#include <pthread.h>
 
 #include "board/block_writer.h"
 #include "board/board.h"
@@ -19,29 +17,9 @@ int FileFailure(std::ostream& err, const char* doing, int error) {
   return 1;
 }
 
-// SIGINT and SIGTERM wait, blocked, in every thread made while this lives, for the writer
-// thread to take them between two blocks.
-class StopsHeld {
-public:
-  StopsHeld() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
-  }
-  ~StopsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  StopsHeld(const StopsHeld&) = delete;
-  StopsHeld& operator=(const StopsHeld&) = delete;
-
-private:
-  sigset_t before_{};
-};
-
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options) {
-  const StopsHeld held;
   BlockWriter writer(SolutionFileName, BlockSize());
   std::optional<Progress> progress;
   if (options.progress) {
