@@ -7,6 +7,8 @@
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +146,7 @@ bool BlockWriter::AppendUpTo(std::uint64_t put) {
 }
 
 void BlockWriter::Run() {
+  PrepareRing();
   for (;;) {
     if (const int signal = PendingStop()) {
       TakeSignal(signal);
@@ -169,6 +172,27 @@ void BlockWriter::Run() {
     });
     writerWaits_.store(false);
   }
+}
+
+// Memory never touched costs a page fault at its first block, and on some machines a dear one:
+// the writer has the kernel map the ring's pages while the search is still setting out. The
+// contents are left alone, so the search may write blocks meanwhile. A piece at a time, so that
+// the end of a short run does not wait for pages it never needed.
+void BlockWriter::PrepareRing() {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t piece = 16 * page;
+  const auto begin = reinterpret_cast<std::uintptr_t>(ring_.get());
+  const std::uintptr_t end = (begin + slots_ * blockSize_) / page * page;
+  for (std::uintptr_t at = (begin + page - 1) / page * page; at < end && !finishing_.load();
+       at += piece) {
+    // Only a hint: where the kernel cannot, a page is mapped at its first block.
+    if (::madvise(reinterpret_cast<void*>(at), std::min(piece, end - at), MADV_POPULATE_WRITE) !=
+        0) {
+      return;
+    }
+  }
+#endif
 }
 
 // Between two blocks: the signal's own action, which for these two ends the process.

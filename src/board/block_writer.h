@@ -43,6 +43,7 @@ public:
 
 private:
   void Run();
+  void PrepareRing();
   // Blocks that make it worth waking the other thread: a quarter of the ring.
   std::uint64_t Batch() const { return (slots_ + 3) / 4; }
   // The writer's share of Run: appends the blocks up to put, false after a failure.
