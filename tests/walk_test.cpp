@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/block_writer.h"
 #include "board/board.h"
 #include "reference_scan.h"
 #include "rules/rules.h"
@@ -35,20 +36,47 @@ const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, Wa
                           {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
                           {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
 
-// The boards a walk hands over for side M and target N, each as its cells top-left first.
-std::vector<std::string> Boards(const Case& c) {
-  std::vector<std::string> boards;
+// Words of 64 cells that hold one board of side M.
+std::size_t WordsABoard() {
+  return (static_cast<std::size_t>(M) * static_cast<std::size_t>(M) + 63) / 64;
+}
+
+// The boards a walk hands over for side M and target N: each board's cells top-left first, one
+// bit a cell, one board after another (millions of boards on the larger sides).
+std::vector<std::uint64_t> Boards(const Case& c) {
+  std::vector<std::uint64_t> boards;
   SearchWith(c.walk, *FindPiece(c.code), [&boards] {
-    std::string cells;
+    const std::size_t first = boards.size();
+    boards.resize(first + WordsABoard(), 0);
+    std::size_t at = 0;
     for (const auto& line : ChessBoard) {
       for (const std::int32_t cell : line) {
-        cells += static_cast<char>('0' + cell);
+        if ((cell & ~1) != 0) {
+          ADD_FAILURE() << "a cell holds " << cell;
+        }
+        boards[first + at / 64] |= std::uint64_t(cell & 1) << (at % 64);
+        ++at;
       }
     }
-    boards.push_back(cells);
     return true;
   });
   return boards;
+}
+
+// Empty when two walks handed over the same boards, else where they part.
+std::string Difference(const std::vector<std::uint64_t>& own,
+                       const std::vector<std::uint64_t>& cells) {
+  if (own == cells) {
+    return "";
+  }
+  const std::size_t words = WordsABoard();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(own.begin(), own.begin() + std::min(own.size(), cells.size()), cells.begin())
+          .first -
+      own.begin());
+  return "boards " + std::to_string(own.size() / words) + " and " +
+         std::to_string(cells.size() / words) + ", first difference in board " +
+         std::to_string(at / words);
 }
 
 class EachWalk : public testing::TestWithParam<Case> {};
@@ -65,7 +93,11 @@ TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
     for (N = -1; N <= cells; ++N) {
       ScratchDir dir;
       const std::string file = dir.file("MyFile");
-      ASSERT_TRUE(SearchWith(c.walk, row, [&file] { return print(file.c_str()) == 0; }));
+      // Through the writer thread, as the program writes.
+      BlockWriter writer(file.c_str(), BlockSize());
+      const bool wholeRun = SearchWith(c.walk, row, [&writer] { return writer.PutBoard(); });
+      ASSERT_EQ(writer.Finish(), 0);
+      ASSERT_TRUE(wholeRun);
       const std::string expected = N < 0                  ? "<missing>"
                                    : reference[N].empty() ? "<missing>"
                                                           : reference[N];
@@ -86,8 +118,8 @@ TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
     M = side;
     const int max = static_cast<int>(row.maximum(side));
     for (N = side <= 6 ? 1 : max - 2; N <= max + 1; ++N) {
-      const std::vector<std::string> own = Boards(c);
-      EXPECT_EQ(own, Boards({c.code, WalkKind::Cells})) << "side " << side << " target " << N;
+      EXPECT_EQ(Difference(Boards(c), Boards({c.code, WalkKind::Cells})), "")
+          << "side " << side << " target " << N;
     }
   }
 }
@@ -105,9 +137,10 @@ TEST(Walks, HorsesFromKnownRowsAreTheCellWalks) {
     M = side;
     const int max = static_cast<int>(FindPiece(4)->maximum(side));
     for (N = max - 2; N <= max; ++N) {
-      const std::vector<std::string> own = Boards({4, WalkKind::Matching});
+      const std::vector<std::uint64_t> own = Boards({4, WalkKind::Matching});
       EXPECT_FALSE(own.empty()) << "side " << side << " target " << N;
-      EXPECT_EQ(own, Boards({4, WalkKind::Cells})) << "side " << side << " target " << N;
+      EXPECT_EQ(Difference(own, Boards({4, WalkKind::Cells})), "")
+          << "side " << side << " target " << N;
     }
   }
 }

@@ -180,15 +180,16 @@ void BlockWriter::Run() {
 // the end of a short run does not wait for pages it never needed.
 void BlockWriter::PrepareRing() {
 #ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t piece = 16 * page;
-  const auto begin = reinterpret_cast<std::uintptr_t>(ring_.get());
-  const std::uintptr_t end = (begin + slots_ * blockSize_) / page * page;
-  for (std::uintptr_t at = (begin + page - 1) / page * page; at < end && !finishing_.load();
-       at += piece) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t piece = 16 * page;
+  char* const ring = ring_.get();
+  const std::size_t size = slots_ * blockSize_;
+  // The ring's whole pages: from its first page boundary to its last.
+  const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(ring) % page) % page;
+  const std::size_t end = skip + (size > skip ? (size - skip) / page * page : 0);
+  for (std::size_t at = skip; at < end && !finishing_.load(); at += piece) {
     // Only a hint: where the kernel cannot, a page is mapped at its first block.
-    if (::madvise(reinterpret_cast<void*>(at), std::min(piece, end - at), MADV_POPULATE_WRITE) !=
-        0) {
+    if (::madvise(ring + at, std::min(piece, end - at), MADV_POPULATE_WRITE) != 0) {
       return;
     }
   }
