@@ -146,7 +146,6 @@ bool BlockWriter::AppendUpTo(std::uint64_t put) {
 }
 
 void BlockWriter::Run() {
-  PrepareRing();
   for (;;) {
     if (const int signal = PendingStop()) {
       TakeSignal(signal);
@@ -165,6 +164,9 @@ void BlockWriter::Run() {
       }
       continue;
     }
+    if (PrepareRingPiece()) {
+      continue;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     writerWaits_.store(true);
     blockPut_.wait_for(lock, SignalLook, [this] {
@@ -174,25 +176,32 @@ void BlockWriter::Run() {
   }
 }
 
-// Memory never touched costs a page fault at its first block, and on some machines a dear one:
-// the writer has the kernel map the ring's pages while the search is still setting out. The
-// contents are left alone, so the search may write blocks meanwhile. A piece at a time, so that
-// the end of a short run does not wait for pages it never needed.
-void BlockWriter::PrepareRing() {
+// Memory never touched costs a page fault at its first block, and on some machines a dear one.
+// While it has no block to append, the writer has the kernel map the ring's next pages, a piece
+// at a time, so that the search does not pay for them; the contents are left alone, so the
+// search may write blocks there meanwhile. False once the whole ring is mapped.
+bool BlockWriter::PrepareRingPiece() {
 #ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t piece = 16 * page;
   char* const ring = ring_.get();
   const std::size_t size = slots_ * blockSize_;
   // The ring's whole pages: from its first page boundary to its last.
   const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(ring) % page) % page;
   const std::size_t end = skip + (size > skip ? (size - skip) / page * page : 0);
-  for (std::size_t at = skip; at < end && !finishing_.load(); at += piece) {
-    // Only a hint: where the kernel cannot, a page is mapped at its first block.
-    if (::madvise(ring + at, std::min(piece, end - at), MADV_POPULATE_WRITE) != 0) {
-      return;
-    }
+  const std::size_t from = skip + prepared_;
+  if (from >= end) {
+    return false;
   }
+  // Only a hint: where the kernel cannot, a page is mapped at its first block.
+  if (::madvise(ring + from, std::min(piece, end - from), MADV_POPULATE_WRITE) != 0) {
+    prepared_ = end - skip;
+    return false;
+  }
+  prepared_ += piece;
+  return true;
+#else
+  return false;
 #endif
 }
 

@@ -43,7 +43,8 @@ public:
 
 private:
   void Run();
-  void PrepareRing();
+  // While idle: maps the next piece of the ring; false once it is all mapped.
+  bool PrepareRingPiece();
   // Blocks that make it worth waking the other thread: a quarter of the ring.
   std::uint64_t Batch() const { return (slots_ + 3) / 4; }
   // The writer's share of Run: appends the blocks up to put, false after a failure.
@@ -70,4 +71,5 @@ private:
   alignas(Line) std::atomic<std::uint64_t> put_{0};   // blocks handed over, by the search
   std::uint64_t takenSeen_ = 0;                       // the search's last look at taken_
   alignas(Line) std::atomic<std::uint64_t> taken_{0}; // blocks appended, by the writer
+  std::size_t prepared_ = 0;                          // the ring's bytes mapped, by the writer
 };
