@@ -71,9 +71,7 @@ std::string Difference(const std::vector<std::uint64_t>& own,
   }
   const std::size_t words = WordsABoard();
   const std::size_t at = static_cast<std::size_t>(
-      std::mismatch(own.begin(), own.begin() + std::min(own.size(), cells.size()), cells.begin())
-          .first -
-      own.begin());
+      std::mismatch(own.begin(), own.end(), cells.begin(), cells.end()).first - own.begin());
   return "boards " + std::to_string(own.size() / words) + " and " +
          std::to_string(cells.size() / words) + ", first difference in board " +
          std::to_string(at / words);
