@@ -1,8 +1,10 @@
 // Stalls: for each kind, even side and target, how long the first block takes and how many
 // blocks a run writes in its first seconds, beside the minimal writer on the same blocks. The
-// run is the program's own (dialogue, search and writer thread), in a child process.
+// run is the program's own (dialogue, search and writer thread), in a child process; runs that
+// end within half a second are timed five times, and the medians compared.
 // Usage: stall_bench MINIMAL-WRITER [SECONDS [KIND [SIDE TARGET]]]; without a case, every even
 // side 2 to 64 and the targets max, max - 1, max / 2 and 1, for the kind or for every kind.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -110,17 +112,38 @@ double WriterSeconds(const std::string& writer, int side) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Runs that end within this many seconds are timed this many times, beside the writer each
+// time, and their medians compared: one run of a few tens of milliseconds is mostly noise.
+constexpr double ShortRun = 0.5;
+constexpr int ShortRuns = 5;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void Report(const std::string& writer, const Case& one, double seconds) {
   const PieceRow& row = *FindPiece(one.code);
-  const Outcome outcome = RunCase(one, seconds);
   const int side = one.side;
   // Only whole blocks count: the child may have been stopped inside a write.
   const std::size_t blockSize = static_cast<std::size_t>(side) * (2 * side + 1) + 2;
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(SolutionFileName, error);
-  const long whole = error ? 0 : static_cast<long>(bytes / blockSize);
-  const double writer_s = WriterSeconds(writer, side);
-  const double spent = outcome.stopped ? seconds : outcome.seen.finished;
+  Outcome outcome{};
+  long whole = 0;
+  std::vector<double> spent;
+  std::vector<double> written;
+  do {
+    const Outcome run = RunCase(one, seconds);
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(SolutionFileName, error);
+    whole = error ? 0 : static_cast<long>(bytes / blockSize);
+    written.push_back(WriterSeconds(writer, side));
+    spent.push_back(run.stopped ? seconds : run.seen.finished);
+    if (spent.size() == 1) {
+      outcome = run;
+    }
+  } while (!outcome.stopped && outcome.seen.finished < ShortRun && spent.size() < ShortRuns);
+  const double search_s = Median(spent);
+  const double writer_s = Median(written);
   char first[32];
   if (outcome.seen.firstBlock >= 0) {
     std::snprintf(first, sizeof first, "%.4f", outcome.seen.firstBlock);
@@ -128,8 +151,8 @@ void Report(const std::string& writer, const Case& one, double seconds) {
     std::snprintf(first, sizeof first, "%s", outcome.stopped ? "none" : "no boards");
   }
   std::printf("%-8s %2d %5d %10s %10ld %4s %8.3f %8.3f %6.2f\n", row.name, side, one.target, first,
-              whole, outcome.stopped ? "no" : "yes", spent, writer_s,
-              writer_s > 0 && whole > 0 ? spent / writer_s : 0.0);
+              whole, outcome.stopped ? "no" : "yes", search_s, writer_s,
+              writer_s > 0 && whole > 0 ? search_s / writer_s : 0.0);
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <new>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -43,7 +44,7 @@ int PendingStop() {
 
 BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
     : filename_(filename), blockSize_(blockSize),
-      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(new char[slots_ * blockSize_]) {
+      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(MapRing(slots_ * blockSize_)) {
   // Blocked here, the two signals stay blocked in every thread made from now on, the writer's
   // included, so that only the writer takes them, between two blocks.
   const sigset_t stops = Stops();
@@ -53,6 +54,34 @@ BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_
 }
 
 BlockWriter::~BlockWriter() { Finish(); }
+
+// A page of memory never touched costs a fault at its first block, and on some machines (a
+// virtual one) a dear one: about 15 us, so that the 512 small pages of a 2 MB ring cost a short
+// run more than its appends. The ring is mapped whole, on a 2 MB boundary and marked for huge
+// pages, so that where the kernel allows them its first block costs one fault for all of it.
+std::unique_ptr<char[], BlockWriter::Unmap> BlockWriter::MapRing(std::size_t bytes) {
+  constexpr std::size_t Huge = std::size_t{2} << 20;
+  const std::size_t size = (bytes + Huge - 1) / Huge * Huge;
+  void* const mapped =
+      ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    throw std::bad_alloc();
+  }
+  // Keeps the part that starts on a boundary and gives the rest back.
+  char* const start = static_cast<char*>(mapped);
+  const std::size_t head = (Huge - reinterpret_cast<std::uintptr_t>(start) % Huge) % Huge;
+  if (head > 0) {
+    ::munmap(start, head);
+  }
+  ::munmap(start + head + size, Huge - head);
+  char* const ring = start + head;
+#ifdef MADV_HUGEPAGE
+  ::madvise(ring, size, MADV_HUGEPAGE); // only a hint
+#endif
+  return std::unique_ptr<char[], Unmap>(ring, Unmap{size});
+}
+
+void BlockWriter::Unmap::operator()(char* ring) const { ::munmap(ring, bytes); }
 
 char* BlockWriter::Next() {
   const std::uint64_t put = put_.load(std::memory_order_relaxed);
@@ -176,10 +205,10 @@ void BlockWriter::Run() {
   }
 }
 
-// Memory never touched costs a page fault at its first block, and on some machines a dear one.
-// While it has no block to append, the writer has the kernel map the ring's next pages, a piece
-// at a time, so that the search does not pay for them; the contents are left alone, so the
-// search may write blocks there meanwhile. False once the whole ring is mapped.
+// Where the ring gets small pages (see MapRing): while it has no block to append, the writer has
+// the kernel map the ring's next pages, a piece at a time, so that the search does not pay for
+// them; the contents are left alone, so the search may write blocks there meanwhile. False once
+// the whole ring is mapped.
 bool BlockWriter::PrepareRingPiece() {
 #ifdef MADV_POPULATE_WRITE
   static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -42,7 +42,14 @@ public:
   std::uint64_t Written() const { return taken_.load(std::memory_order_relaxed); }
 
 private:
+  // Unmaps the ring.
+  struct Unmap {
+    std::size_t bytes;
+    void operator()(char* ring) const;
+  };
   void Run();
+  // The ring: bytes of fresh memory on a boundary of 2 MB, marked for huge pages.
+  static std::unique_ptr<char[], Unmap> MapRing(std::size_t bytes);
   // While idle: maps the next piece of the ring; false once it is all mapped.
   bool PrepareRingPiece();
   // Blocks that make it worth waking the other thread: a quarter of the ring.
@@ -58,7 +65,7 @@ private:
   const char* const filename_;
   const std::size_t blockSize_;
   const std::size_t slots_;
-  std::unique_ptr<char[]> ring_; // left uninitialised: pages count only once a block is in them
+  std::unique_ptr<char[], Unmap> ring_; // see MapRing
   std::atomic<int> error_{0};
   std::atomic<bool> searchWaits_{false};
   std::atomic<bool> writerWaits_{false};
