@@ -213,18 +213,16 @@ bool BlockWriter::PrepareRingPiece() {
 #ifdef MADV_POPULATE_WRITE
   static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t piece = 16 * page;
-  char* const ring = ring_.get();
-  const std::size_t size = slots_ * blockSize_;
-  // The ring's whole pages: from its first page boundary to its last.
-  const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(ring) % page) % page;
-  const std::size_t end = skip + (size > skip ? (size - skip) / page * page : 0);
-  const std::size_t from = skip + prepared_;
-  if (from >= end) {
+  // The ring starts on a page boundary (MapRing): its whole pages are those up to the last one
+  // its blocks fill.
+  const std::size_t end = slots_ * blockSize_ / page * page;
+  if (prepared_ >= end) {
     return false;
   }
   // Only a hint: where the kernel cannot, a page is mapped at its first block.
-  if (::madvise(ring + from, std::min(piece, end - from), MADV_POPULATE_WRITE) != 0) {
-    prepared_ = end - skip;
+  if (::madvise(ring_.get() + prepared_, std::min(piece, end - prepared_), MADV_POPULATE_WRITE) !=
+      0) {
+    prepared_ = end;
     return false;
   }
   prepared_ += piece;
