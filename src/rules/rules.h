@@ -61,6 +61,12 @@ template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, 
 // of two colours.
 enum class WalkKind : std::uint8_t { Cells, Rows, Diagonals, Matching };
 
+// How a kind's boards are counted exactly, without walking them. Rooks: a closed formula.
+// Diagonals: rook numbers of each colour's board of diagonals, the colours convolved. Rows: a
+// transfer over the last rows a step reaches, for kinds that attack nearby cells alone.
+// Symmetry: the boards of the maximum with the mirror image and both cores.
+enum class CountKind : std::uint8_t { Rooks, Diagonals, Rows, Symmetry };
+
 // One row of the piece table.
 struct PieceRow {
   int code;                                   // the number the user types
@@ -78,7 +84,8 @@ struct PieceRow {
   int groupCapacity;
   // Pieces on cells of different colours never attack each other (elephant only).
   bool colourBlind;
-  WalkKind walk; // the walk that keeps pace with the file for this kind
+  WalkKind walk;   // the walk that keeps pace with the file for this kind
+  CountKind count; // the exact count for this kind
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.
