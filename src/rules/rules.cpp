@@ -74,8 +74,10 @@ int HorseGroup(int size, int x, int y) {
 constexpr PieceRow Table[] = {
     {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false,
      WalkKind::Rows, CountKind::Symmetry},
-    {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells, CountKind::Rows},
-    {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows, CountKind::Rooks},
+    {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells,
+     CountKind::Rows},
+    {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows,
+     CountKind::Rooks},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
      WalkKind::Matching, CountKind::Rows},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,

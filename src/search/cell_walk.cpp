@@ -48,6 +48,9 @@ public:
 
   bool From(int cell, int placed) {
     ++visited_;
+    if (StopAsked()) {
+      return false;
+    }
     if (placed == N) {
       return emit_();
     }

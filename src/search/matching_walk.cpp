@@ -108,6 +108,9 @@ private:
   bool Steps(int cell, int placed) {
     for (;;) {
       ++visited_;
+      if (StopAsked()) {
+        return false;
+      }
       if (placed == N) {
         Show(M, nullptr);
         return HandOver();

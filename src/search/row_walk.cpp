@@ -25,6 +25,9 @@ public:
   // Row x is next; lines holds where the pieces placed so far reach it.
   bool Row(int x, int placed, const Lines& lines) {
     ++visited_;
+    if (StopAsked()) {
+      return false;
+    }
     if (placed == N) {
       return emit_();
     }

@@ -3,6 +3,8 @@
 #include "board/board.h"
 #include "search/walks.h"
 
+std::atomic<bool> SearchStop{false};
+
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited) {
   if (N < 0 || (N > 0 && M <= 0)) {

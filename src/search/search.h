@@ -1,10 +1,15 @@
 // The search: every board of side M that holds exactly N pieces of one kind, none attacked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
 #include "rules/rules.h"
+
+// Set from another thread to end a running search at its next step, as though emit had
+// returned false; whoever sets it clears it before the next search.
+extern std::atomic<bool> SearchStop;
 
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or

@@ -7,8 +7,12 @@
 #include <functional>
 
 #include "rules/rules.h"
+#include "search/search.h"
 
 using Emit = std::function<bool()>;
+
+// True once the walk is asked to end (SearchStop): it then returns false as though emit had.
+inline bool StopAsked() { return SearchStop.load(std::memory_order_relaxed); }
 
 // A walk's probe, when given, sees each step where it counts what still fits: the cell the walk
 // stands on, the pieces placed (on ChessBoard) and the count of what still fits on the cells

@@ -1,0 +1,23 @@
+// What a run amounts to, in one of three forms: exact, estimated with an interval, or at least.
+#pragma once
+
+#include <gmpxx.h>
+#include <string>
+
+enum class SizingForm { Exact, Estimate, AtLeast };
+
+struct Sizing {
+  SizingForm form = SizingForm::Exact;
+  mpz_class boards = 0;     // the exact count, or a proven lower bound
+  long double estimate = 0; // with an estimate: its value and its 95% interval
+  long double low = 0;
+  long double high = 0;
+};
+
+// The --count line without its line end: "<boards> boards, <bytes> bytes", all digits;
+// "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)";
+// or "at least <boards> boards, at least <bytes> bytes".
+std::string SizingLine(const Sizing& sizing, std::size_t blockSize);
+
+// A count in three significant digits, e-notation without a plus or leading zeros: 2.28e14.
+std::string Scientific(long double value);
