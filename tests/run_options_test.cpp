@@ -150,14 +150,14 @@ TEST(ProgressOption, SameFileAndALastLineWithTheTotals) {
   EXPECT_EQ(with.out, without.out);
   EXPECT_EQ(ReadFile(shown.file("MyFile")), ReadFile(plain.file("MyFile")));
   EXPECT_EQ(without.err, "");
-  const std::string start = "placements: 3600 boards written, 288000 bytes, ";
+  const std::string start = "placements: 3600 boards written, 288 kB, ";
   EXPECT_EQ(with.err.compare(0, start.size(), start), 0) << with.err;
   EXPECT_EQ(with.err.find('\n'), with.err.size() - 1) << with.err;
   EXPECT_EQ(with.err.substr(with.err.size() - 7), ", done\n") << with.err;
 
   const RunResult counted = RunPlacements(shown.path(), "2 6 1", {"--progress", "--count"});
   EXPECT_EQ(counted.out, without.out + CountLine(3600, 288000));
-  EXPECT_EQ(counted.err.compare(0, 38, "placements: 3600 boards counted, 28800"), 0) << counted.err;
+  EXPECT_EQ(counted.err.rfind("placements: 3600 boards counted, 288 kB, ", 0), 0U) << counted.err;
   EXPECT_EQ(counted.err.find('\n'), counted.err.size() - 1) << counted.err;
 }
 
@@ -199,8 +199,8 @@ TEST(ProgressOption, LinesEveryFewSecondsAwayFromATerminal) {
   ASSERT_EQ(::chdir(home.c_str()), 0);
   const std::vector<std::string> lines = Pieces(err.str(), '\n');
   ASSERT_EQ(lines.size(), 2U) << err.str();
-  EXPECT_EQ(lines[0].rfind("placements: 3 boards written, 36 bytes, 3.", 0), 0U) << lines[0];
-  EXPECT_EQ(lines[1].rfind("placements: 3 boards written, 36 bytes, 3.", 0), 0U) << lines[1];
+  EXPECT_EQ(lines[0].rfind("placements: 3 boards written, 36 B, 3.", 0), 0U) << lines[0];
+  EXPECT_EQ(lines[1].rfind("placements: 3 boards written, 36 B, 3.", 0), 0U) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ", done");
   EXPECT_EQ(err.str().find('\r'), std::string::npos);
 }
@@ -223,7 +223,7 @@ TEST(ProgressOption, OneLineRewrittenOnATerminal) {
   const std::vector<std::string> states = Pieces(shown.substr(1), '\r');
   ASSERT_GE(states.size(), 2U) << shown;
   for (const std::string& state : states) {
-    EXPECT_EQ(state.rfind("placements: 3 boards written, 36 bytes, ", 0), 0U) << state;
+    EXPECT_EQ(state.rfind("placements: 3 boards written, 36 B, ", 0), 0U) << state;
   }
   EXPECT_NE(states.back().find(", done"), std::string::npos);
 }

@@ -12,5 +12,7 @@ int main(int argc, char* argv[]) {
     return *status;
   }
   options.progressOnTerminal = ::isatty(STDERR_FILENO) == 1;
+  options.progressFreshLine =
+      options.progressOnTerminal && ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 0;
   return RunProgram(std::cin, std::cout, std::cerr, Search, options);
 }

@@ -1,5 +1,7 @@
 #include "main/progress.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -12,24 +14,155 @@ constexpr Seconds Quiet{1.0};
 constexpr Seconds TerminalEvery{0.25};
 constexpr Seconds OtherEvery{3.0};
 
+constexpr std::size_t Room = 64; // far more than any one figure
+constexpr double Thousand = 1000;
+constexpr double Percent = 100;
+constexpr double MinuteSeconds = 60;
+constexpr double HourSeconds = 60 * MinuteSeconds;
+constexpr double DaySeconds = 24 * HourSeconds;
+constexpr double DaysInYear = 365;
+constexpr double YearSeconds = 365.25 * DaySeconds;
+// Past these, whole numbers get too long to read at a glance.
+constexpr double PlainYears = 1e6;
+constexpr double PlainBoards = 1e6;
+// Below these, one and two digits after the point keep three significant digits; rounding
+// up to the next decade would give a fourth.
+constexpr double TwoDecimalsBelow = 9.995;
+constexpr double OneDecimalBelow = 99.95;
+constexpr double WholeBelow = 999.5;
+// Shares below a hundredth of a percent show as such.
+constexpr double SmallestShare = 0.01;
+
+template <typename... Args> std::string Print(const char* format, Args... args) {
+  std::array<char, Room> text{};
+  std::snprintf(text.data(), text.size(), format, args...);
+  return text.data();
+}
+
+// Three significant digits as "2.28e14", without the '+' and leading zeros of %e.
+std::string Scientific(double value) {
+  const std::string printed = Print("%.2e", value);
+  const std::size_t mark = printed.find('e');
+  return printed.substr(0, mark + 1) + std::to_string(std::stoi(printed.substr(mark + 1)));
+}
+
+// A count of whole units, singular for one: "1 day", "5 days".
+std::string Units(double count, const char* one, const char* many) {
+  return Print("%.0f %s", count, count == 1 ? one : many);
+}
+
+// An exact share, rounded down so that 100% means done.
+std::string Share(double boards, double total) {
+  const double share = std::fmin(Percent * boards / total, Percent);
+  if (share >= 1 || boards == 0) {
+    return Print("%.0f%%", std::floor(share));
+  }
+  if (share < SmallestShare) {
+    return "<0.01%";
+  }
+  // Counted in hundredths of a percent straight away, so that rounding down cannot lose one.
+  return Print("%.2f%%", std::floor(Percent * Percent * boards / total) / Percent);
+}
+
+// An estimated total: plain up to a million, in e-notation above.
+std::string About(double boards) {
+  return boards < PlainBoards ? Print("%.0f", boards) : Scientific(boards);
+}
+
 } // namespace
 
+std::string ReadableBytes(double bytes) {
+  constexpr std::array<const char*, 7> Names{"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+  if (bytes < WholeBelow) {
+    return Print("%.0f B", bytes);
+  }
+  std::size_t unit = 0;
+  double value = bytes;
+  while (value >= WholeBelow && unit + 1 < Names.size()) {
+    value /= Thousand;
+    ++unit;
+  }
+  if (value >= WholeBelow) {
+    return Scientific(value) + ' ' + Names[unit];
+  }
+  const char* format = value < TwoDecimalsBelow  ? "%.2f %s"
+                       : value < OneDecimalBelow ? "%.1f %s"
+                                                 : "%.0f %s";
+  return Print(format, value, Names[unit]);
+}
+
+std::string ReadableSpan(double seconds) {
+  // Each unit takes the span while it rounds to fewer than one of the next.
+  if (std::round(seconds) < MinuteSeconds) {
+    return Print("%.0f s", std::round(seconds));
+  }
+  if (std::round(seconds / MinuteSeconds) < MinuteSeconds) {
+    return Print("%.0f min", std::round(seconds / MinuteSeconds));
+  }
+  constexpr double HoursInDay = 24;
+  if (std::round(seconds / HourSeconds) < HoursInDay) {
+    return Print("%.0f h", std::round(seconds / HourSeconds));
+  }
+  if (std::round(seconds / DaySeconds) < DaysInYear) {
+    return Units(std::round(seconds / DaySeconds), "day", "days");
+  }
+  const double years = std::round(seconds / YearSeconds);
+  return years < PlainYears ? Units(years, "year", "years") : Scientific(years) + " years";
+}
+
+std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t blockSize,
+                       double seconds, const std::optional<ProgressTotal>& total) {
+  const auto done = static_cast<double>(boards);
+  const double rate = seconds > 0 ? done / seconds : 0;
+  std::string line = "placements: " + std::to_string(boards) + " boards " + verb + ", " +
+                     ReadableBytes(done * static_cast<double>(blockSize)) + ", " +
+                     Print("%.1f s, %.0f boards/s", seconds, rate);
+  if (!total || total->form == ProgressTotal::Form::AtLeast || !std::isfinite(total->boards) ||
+      total->boards <= 0) {
+    return line;
+  }
+  const double left = total->boards - done;
+  if (total->form == ProgressTotal::Form::Exact) {
+    line += ", " + Share(done, total->boards);
+    if (rate > 0) {
+      line += ", " + ReadableSpan(std::fmax(left, 0) / rate) + " left";
+    }
+  } else {
+    line += ", of about " + About(total->boards);
+    // An estimate already passed says nothing of the time left.
+    if (rate > 0 && left > 0) {
+      line += ", about " + ReadableSpan(left / rate) + " left";
+    }
+  }
+  return line;
+}
+
 Progress::Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-                   std::function<std::uint64_t()> boards)
+                   std::function<std::uint64_t()> boards, bool freshLine)
     : err_(err), terminal_(terminal), verb_(verb), blockSize_(blockSize),
-      boards_(std::move(boards)), thread_([this] { Run(); }) {}
+      boards_(std::move(boards)), freshLine_(freshLine), thread_([this] { Run(); }) {}
 
 Progress::~Progress() { Stop(); }
 
-std::string Progress::Line(double seconds) const {
-  const std::uint64_t boards = boards_();
-  const double rate = seconds > 0 ? static_cast<double>(boards) / seconds : 0;
-  constexpr std::size_t Room = 160; // far more than the longest line
-  char line[Room];
-  std::snprintf(line, sizeof line, "placements: %llu boards %s, %llu bytes, %.1f s, %.0f boards/s",
-                static_cast<unsigned long long>(boards), verb_,
-                static_cast<unsigned long long>(boards) * blockSize_, seconds, rate);
-  return line;
+void Progress::SetTotal(const ProgressTotal& total) {
+  const std::lock_guard<std::mutex> lock(totalMutex_);
+  total_ = total;
+}
+
+std::string Progress::Line(double seconds, bool last) const {
+  std::optional<ProgressTotal> total;
+  if (!last) {
+    const std::lock_guard<std::mutex> lock(totalMutex_);
+    total = total_;
+  }
+  return StatusLine(verb_, boards_(), blockSize_, seconds, total);
+}
+
+void Progress::Begin() {
+  if (freshLine_) {
+    err_ << '\n';
+    freshLine_ = false;
+  }
 }
 
 void Progress::Run() {
@@ -37,7 +170,8 @@ void Progress::Run() {
   auto next = start_ + std::chrono::duration_cast<Clock::duration>(terminal_ ? Quiet : every);
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_.wait_until(lock, next, [this] { return stopping_; })) {
-    const std::string line = Line(Seconds(Clock::now() - start_).count());
+    const std::string line = Line(Seconds(Clock::now() - start_).count(), false);
+    Begin();
     if (terminal_) {
       // Back to the start of the line; spaces wipe what is left of a longer one before.
       const std::size_t wipe = shown_ > line.size() ? shown_ - line.size() : 0;
@@ -63,7 +197,9 @@ void Progress::Stop() {
 
 void Progress::Finish() {
   Stop();
-  const std::string line = Line(Seconds(Clock::now() - start_).count()) + ", done";
+  // The last line gives what was written; the share and time left have served their turn.
+  const std::string line = Line(Seconds(Clock::now() - start_).count(), true) + ", done";
+  Begin();
   if (shown_ > 0) {
     const std::size_t wipe = shown_ > line.size() ? shown_ - line.size() : 0;
     err_ << '\r' << line << std::string(wipe, ' ') << '\n' << std::flush;

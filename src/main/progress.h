@@ -7,9 +7,34 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+
+// The boards a whole run amounts to, as far as it is known; a double, since totals can pass
+// 64 bits and the line shows three digits of them at most.
+struct ProgressTotal {
+  enum class Form {
+    Exact,     // the run writes exactly this many
+    Estimated, // about this many
+    AtLeast,   // no fewer: too weak to say how far, so the line stays as without a total
+  };
+  Form form = Form::AtLeast;
+  double boards = 0;
+};
+
+// Bytes in decimal units with three significant digits: "36 B", "1.50 kB", "862 MB".
+std::string ReadableBytes(double bytes);
+
+// A span of seconds in the unit people read it in: "4 s", "12 min", "3 h", "5 days",
+// "31 years", "1.23e9 years".
+std::string ReadableSpan(double seconds);
+
+// One status line: the boards so far, their bytes, the seconds, the pace; an exact total adds
+// the share and the time left, an estimated one the total and the time left.
+std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t blockSize,
+                       double seconds, const std::optional<ProgressTotal>& total);
 
 // A thread that shows the boards so far, their bytes, the seconds and the boards a second:
 // on a terminal one line rewritten in place a few times a second, elsewhere one line every
@@ -17,12 +42,16 @@
 class Progress {
 public:
   // verb says what happens to the boards ("written", "counted"); boards is asked from the
-  // progress thread and must be safe to call from there.
+  // progress thread and must be safe to call from there. freshLine: the cursor may stand
+  // after a prompt on the terminal, so the first output starts with a line end.
   Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-           std::function<std::uint64_t()> boards);
+           std::function<std::uint64_t()> boards, bool freshLine = false);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
+
+  // Takes the run's total from any thread, at any time; the next line uses it.
+  void SetTotal(const ProgressTotal& total);
 
   // Ends the status line and writes the last line with the totals and a line end.
   void Finish();
@@ -30,15 +59,19 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   void Run();
-  std::string Line(double seconds) const;
+  std::string Line(double seconds, bool last) const;
   void Stop();
+  void Begin();
 
   std::ostream& err_;
   const bool terminal_;
   const char* const verb_;
   const std::size_t blockSize_;
   const std::function<std::uint64_t()> boards_;
+  bool freshLine_; // a line end is still owed before the first output
   const Clock::time_point start_ = Clock::now();
+  mutable std::mutex totalMutex_;
+  std::optional<ProgressTotal> total_;
   std::mutex mutex_;
   std::condition_variable stop_;
   bool stopping_ = false;
