@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -274,6 +275,54 @@ TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
     EXPECT_NE(state.find(" boards written, "), std::string::npos) << state;
   }
   ExpectWholeValidBlocks(ReadFile(dir.file("MyFile")), {2, 8, 12});
+}
+
+// Prompts and status on one terminal, the replies from a file: nothing echoed a line end after
+// the last prompt, so the status starts on a line of its own instead of over the prompt.
+TEST(ProgressOption, TheStatusStartsBelowThePromptWhenTheRepliesArePipedIn) {
+  ScratchDir dir;
+  WriteFile(dir.file(".stdin"), "2 8 2 12\n");
+  int terminal = -1;
+  int other = -1;
+  ASSERT_EQ(::openpty(&terminal, &other, nullptr, nullptr, nullptr), 0);
+  // Raw output, so that what is read is what the program wrote.
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(other, &modes), 0);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(::tcsetattr(other, TCSANOW, &modes), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int input = ::open(dir.file(".stdin").c_str(), O_RDONLY);
+    if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(other, 1) < 0 || ::dup2(other, 2) < 0 ||
+        ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::close(terminal);
+    ::execl(PLACEMENTS_EXE, PLACEMENTS_EXE, "--progress", nullptr);
+    ::_exit(127);
+  }
+  ::close(other);
+  // Read until the first status has been shown, or for at most 30 seconds.
+  const std::string status = "placements: ";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shown.find(status) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      char buffer[256];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  ::close(terminal);
+  const std::size_t first = shown.find(status);
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(0, first), Full + Amount + "\n\r") << shown;
 }
 
 } // namespace
