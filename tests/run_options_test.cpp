@@ -156,9 +156,13 @@ TEST(ProgressOption, SameFileAndALastLineWithTheTotals) {
   EXPECT_EQ(with.err.find('\n'), with.err.size() - 1) << with.err;
   EXPECT_EQ(with.err.substr(with.err.size() - 7), ", done\n") << with.err;
 
-  const RunResult counted = RunPlacements(shown.path(), "2 6 1", {"--progress", "--count"});
-  EXPECT_EQ(counted.out, without.out + CountLine(3600, 288000));
-  EXPECT_EQ(counted.err.rfind("placements: 3600 boards counted, 288 kB, ", 0), 0U) << counted.err;
+  // Counted without a walk, nothing to show; a walk (queens below the maximum) shows its count.
+  const RunResult exact = RunPlacements(shown.path(), "2 6 1", {"--progress", "--count"});
+  EXPECT_EQ(exact.out, without.out + CountLine(3600, 288000));
+  EXPECT_EQ(exact.err, "");
+  const RunResult counted = RunPlacements(shown.path(), "1 8 2 6", {"--progress", "--count"});
+  EXPECT_EQ(counted.out, Full + Amount + CountLine(22708, 3133704));
+  EXPECT_EQ(counted.err.rfind("placements: 22708 boards counted, 3.13 MB, ", 0), 0U) << counted.err;
   EXPECT_EQ(counted.err.find('\n'), counted.err.size() - 1) << counted.err;
 }
 

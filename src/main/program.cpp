@@ -28,8 +28,9 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   BlockWriter writer(SolutionFileName, BlockSize());
   std::optional<Progress> progress;
   if (options.progress) {
-    progress.emplace(err, options.progressOnTerminal, "written", BlockSize(),
-                     [&writer] { return writer.Written(); });
+    progress.emplace(
+        err, options.progressOnTerminal, "written", BlockSize(),
+        [&writer] { return writer.Written(); }, options.progressFreshLine);
   }
   search(
       row, [&writer] { return writer.PutBoard(); }, nullptr);
@@ -48,8 +49,9 @@ std::pair<std::uint64_t, bool> WalkCount(const PieceRow& row, std::ostream& err,
   std::atomic<std::uint64_t> boards{0};
   std::optional<Progress> progress;
   if (options.progress) {
-    progress.emplace(err, options.progressOnTerminal, "counted", BlockSize(),
-                     [&boards] { return boards.load(std::memory_order_relaxed); });
+    progress.emplace(
+        err, options.progressOnTerminal, "counted", BlockSize(),
+        [&boards] { return boards.load(std::memory_order_relaxed); }, options.progressFreshLine);
   }
   std::mutex mutex;
   std::condition_variable ended;

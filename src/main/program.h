@@ -20,7 +20,9 @@ using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>
 struct Counting {
   std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target) = CountExactly;
   Estimate (*estimate)(const PieceRow& row, int side, int target) = nullptr;
-  std::chrono::milliseconds walkFor{600};
+  // Long enough for the walks that end at once, short enough to leave the estimate its second.
+  static constexpr std::chrono::milliseconds WalkForAtMost{600};
+  std::chrono::milliseconds walkFor = WalkForAtMost;
 };
 
 // Returns the exit status: 0 for a completed dialogue and file, 1 when the input ended

@@ -110,7 +110,10 @@ Run RunOnce(const std::string& input, bool count) {
   std::ostringstream out;
   std::ostringstream err;
   Run run;
-  run.status = RunProgram(in, out, err, RecordSearch, options);
+  // Counted by the recording search alone, which finds no board: no exact method, no estimate.
+  Counting walkOnly;
+  walkOnly.exact = nullptr;
+  run.status = RunProgram(in, out, err, RecordSearch, options, walkOnly);
   run.out = out.str();
   run.err = err.str();
   run.call = searchCall;

@@ -1,0 +1,169 @@
+// Exact counts against the walk that hands over every board, and against published counts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "count/count.h"
+#include "count/sizing.h"
+#include "main/dialogue.h"
+#include "rules/rules.h"
+#include "search/search.h"
+#include "test_support.h"
+
+namespace {
+
+// The boards the search hands over for the kind at side and target.
+std::uint64_t Walked(const PieceRow& row, int side, int target) {
+  M = side;
+  N = target;
+  std::uint64_t boards = 0;
+  Search(row, [&boards] {
+    ++boards;
+    return true;
+  });
+  return boards;
+}
+
+void ExpectSameAsTheWalk(const PieceRow& row, int side, int target) {
+  const std::optional<mpz_class> counted = CountExactly(row, side, target);
+  ASSERT_TRUE(counted.has_value()) << row.name << " " << side << " / " << target;
+  EXPECT_EQ(counted->get_str(), std::to_string(Walked(row, side, target)))
+      << row.name << " " << side << " / " << target;
+}
+
+// Every kind with an exact method at every target: every target up to side 6, both ends of the
+// range at 8; queens, counted exactly at the maximum only, up to 12.
+TEST(ExactCount, IsWhatTheWalkHandsOver) {
+  for (const int code : {2, 3, 4, 5}) {
+    const PieceRow& row = *FindPiece(code);
+    for (const int side : {-2, 0, 2, 4, 6}) {
+      const int max = static_cast<int>(row.maximum(side));
+      for (int target = -1; target <= max; ++target) {
+        ExpectSameAsTheWalk(row, side, target);
+      }
+    }
+    const int max = static_cast<int>(row.maximum(8));
+    for (const int target : {0, 1, 2, max - 1, max}) {
+      ExpectSameAsTheWalk(row, 8, target);
+    }
+  }
+  const PieceRow& queen = *FindPiece(1);
+  for (int side = 2; side <= 12; side += 2) {
+    ExpectSameAsTheWalk(queen, side, side);
+  }
+  // Below the maximum, queens are walked: no exact count claimed.
+  EXPECT_FALSE(CountExactly(queen, 8, 7).has_value());
+  EXPECT_FALSE(CountExactly(queen, 18, 18).has_value());
+}
+
+// The kinds counted over rows reach their sides and no further.
+TEST(ExactCount, ReachesKingsTo16AndHorsesTo8) {
+  EXPECT_TRUE(CountExactly(*FindPiece(2), 16, 1).has_value());
+  EXPECT_FALSE(CountExactly(*FindPiece(2), 18, 1).has_value());
+  EXPECT_TRUE(CountExactly(*FindPiece(4), 8, 16).has_value());
+  EXPECT_FALSE(CountExactly(*FindPiece(4), 10, 1).has_value());
+}
+
+std::string Count(int code, int side, int target) {
+  const std::optional<mpz_class> counted = CountExactly(*FindPiece(code), side, target);
+  return counted ? counted->get_str() : "none";
+}
+
+// Published counts. Rooks at the maximum: n!. Elephants (bishops) at the maximum: 2^n.
+TEST(ExactCount, MatchesPublishedCountsAtTheMaximum) {
+  mpz_class factorial = 1;
+  for (int side = 2; side <= LargestSize; side += 2) {
+    factorial *= (side - 1) * side;
+    EXPECT_EQ(Count(3, side, side), factorial.get_str()) << side;
+    EXPECT_EQ(Count(5, side, 2 * side - 2), mpz_class(mpz_class(1) << side).get_str()) << side;
+  }
+  // Kings, one in each 2 x 2 block of a 2n x 2n board: OEIS A018807.
+  const std::vector<std::string> kings = {
+      "4", "79", "3600", "281571", "32572756", "5109144543", "1027533353168", "254977173389319"};
+  for (std::size_t i = 0; i < kings.size(); ++i) {
+    const int side = 2 * static_cast<int>(i + 1);
+    EXPECT_EQ(Count(2, side, side * side / 4), kings[i]) << side;
+  }
+  // Queens: OEIS A000170.
+  const std::vector<std::string> queens = {"0",   "2",     "4",      "92",
+                                           "724", "14200", "365596", "14772512"};
+  for (std::size_t i = 0; i < queens.size(); ++i) {
+    const int side = 2 * static_cast<int>(i + 1);
+    EXPECT_EQ(Count(1, side, side), queens[i]) << side;
+  }
+}
+
+// Kings by number of kings on 4 x 4, OEIS A193580 (1, 16, 78, 140, 79); two horses (knights)
+// on 8 x 8, 1,848; two kings on 8 x 8, all pairs less the 210 that touch, 1,806.
+TEST(ExactCount, MatchesPublishedCountsBelowTheMaximum) {
+  const std::vector<std::string> kings = {"1", "16", "78", "140", "79"};
+  for (std::size_t target = 0; target < kings.size(); ++target) {
+    EXPECT_EQ(Count(2, 4, static_cast<int>(target)), kings[target]) << target;
+  }
+  EXPECT_EQ(Count(4, 8, 2), "1848");
+  EXPECT_EQ(Count(2, 8, 2), "1806");
+}
+
+// Counts by pieces on oblong boards, wider and taller, against every set of cells tried.
+TEST(ExactCount, ByPiecesOnOblongBoardsMatchesBruteForce) {
+  for (const int code : {2, 4}) {
+    const PieceRow& row = *FindPiece(code);
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{3, 5}, {5, 3}, {4, 1}}) {
+      const int cells = width * height;
+      std::vector<std::uint64_t> expected(static_cast<std::size_t>(cells) + 1, 0);
+      for (std::uint32_t set = 0; set < (1U << cells); ++set) {
+        bool alone = true;
+        for (int cell = 0; cell < cells && alone; ++cell) {
+          if ((set >> cell & 1U) == 0) {
+            continue;
+          }
+          const int x = cell / width;
+          const int y = cell % width;
+          for (int i = 0; i < row.attacks.count; ++i) {
+            const int cx = x + row.attacks.steps[i].dx;
+            const int cy = y + row.attacks.steps[i].dy;
+            if (cx >= 0 && cx < height && cy >= 0 && cy < width &&
+                (set >> (cx * width + cy) & 1U) != 0) {
+              alone = false;
+            }
+          }
+        }
+        if (alone) {
+          ++expected[static_cast<std::size_t>(__builtin_popcount(set))];
+        }
+      }
+      const auto counted = CountsByPieces(row, width, height, cells);
+      ASSERT_TRUE(counted.has_value());
+      for (int pieces = 0; pieces <= cells; ++pieces) {
+        EXPECT_EQ((*counted)[static_cast<std::size_t>(pieces)].get_str(),
+                  std::to_string(expected[static_cast<std::size_t>(pieces)]))
+            << row.name << " " << width << " x " << height << " with " << pieces;
+      }
+    }
+  }
+}
+
+TEST(SizingLine, GivesEachFormAsTheUserReadsIt) {
+  Sizing exact;
+  exact.boards = mpz_class("18446744073709551616");
+  EXPECT_EQ(SizingLine(exact, 8258), "18446744073709551616 boards, 152333212560693477244928 bytes");
+  Sizing atLeast;
+  atLeast.form = SizingForm::AtLeast;
+  atLeast.boards = 177098;
+  EXPECT_EQ(SizingLine(atLeast, 822), "at least 177098 boards, at least 145574556 bytes");
+  Sizing about;
+  about.form = SizingForm::Estimate;
+  about.estimate = 2.2834e14L;
+  about.low = 2.2471e14L;
+  about.high = 2.3149e14L;
+  EXPECT_EQ(SizingLine(about, 1280),
+            "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)");
+  EXPECT_EQ(Scientific(9.996e9L), "1.00e10");
+  EXPECT_EQ(Scientific(1.5e1232L), "1.50e1232");
+  EXPECT_EQ(Scientific(3.0L), "3.00e0");
+}
+
+} // namespace
