@@ -16,6 +16,7 @@
 namespace {
 
 // The boards the search hands over for the kind at side and target.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::uint64_t Walked(const PieceRow& row, int side, int target) {
   M = side;
   N = target;
@@ -143,6 +144,22 @@ TEST(ExactCount, ByPiecesOnOblongBoardsMatchesBruteForce) {
             << row.name << " " << width << " x " << height << " with " << pieces;
       }
     }
+  }
+}
+
+// Kings down one column of 200 cells: k of them fit in C(201 - k, k) ways, past 128 bits
+// around k = 55, so the counts are redone in GMP.
+TEST(ExactCount, ByPiecesPast128Bits) {
+  constexpr int Height = 200;
+  const auto counted = CountsByPieces(*FindPiece(2), 1, Height, Height);
+  ASSERT_TRUE(counted.has_value());
+  for (int kings = 0; kings <= Height; ++kings) {
+    mpz_class ways = 0;
+    if (kings <= Height + 1 - kings) {
+      mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(Height + 1 - kings),
+                   static_cast<unsigned long>(kings));
+    }
+    EXPECT_EQ((*counted)[static_cast<std::size_t>(kings)], ways) << kings;
   }
 }
 

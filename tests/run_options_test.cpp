@@ -42,7 +42,8 @@ class CountOption : public testing::TestWithParam<Known> {};
 
 // Published counts, end to end, with the file left as it was, absent or not. Sources: queens,
 // OEIS A000170 (92); kings, OEIS A018807 (281,571); seven rooks on 8 x 8, choose 7 of 8 rows
-// and of 8 columns and match them, 8 * 8 * 7! (322,560); bishops at the maximum, 2^n (1,024).
+// and of 8 columns and match them, 8 * 8 * 7! (322,560); bishops at the maximum, 2^n (1,024);
+// rooks at the maximum, n!.
 TEST_P(CountOption, GivesTheKnownCountAndLeavesMyFileAlone) {
   const Known& k = GetParam();
   ScratchDir dir;
@@ -63,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         Known{"2 8 1", Full + CountLine(281'571, std::uint64_t{281'571} * 138)},
         Known{"3 8 2 7", Full + Amount + CountLine(322'560, std::uint64_t{322'560} * 138)},
         Known{"5 10 1", Full + CountLine(1'024, std::uint64_t{1'024} * 212)},
+        // Past 64 and 128 bits, block of 8,258 bytes: 64 rooks on 64 x 64, 64!; 126 elephants,
+        // 2^64.
+        Known{"3 64 1",
+              Full + "\n126886932185884164103433389335161480802865516174545192198801894375214704"
+                     "230400000000000000 boards, 104783228599103142716615292912976350847006343"
+                     "2569394197177706043750523027534643200000000000000 bytes\n"},
+        Known{"5 64 1",
+              Full + "\n18446744073709551616 boards, 152333212560693477244928 bytes\n"},
         // Nothing to search: nothing counted; the dialogue's ends are as without.
         Known{"7 4 1", Full + NoFigure + CountLine(0, 0)},
         Known{"3 4 2 -1", Full + Amount + CountLine(0, 0)},

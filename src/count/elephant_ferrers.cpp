@@ -10,10 +10,11 @@ namespace {
 // colour meets the falling diagonals x - y of its parity from -min(d, 2s-2-d) to
 // min(d, 2s-2-d), so these runs are nested around 0: sorted by length they form a Ferrers
 // board, where a column of height h offers h - k + 1 rows to the k-th rook.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::vector<mpz_class> ColourRookNumbers(int side, int parity) {
   std::vector<int> heights;
-  for (int d = parity; d <= 2 * side - 2; d += 2) {
-    const int reach = std::min(d, 2 * side - 2 - d);
+  for (int rising = parity; rising <= 2 * side - 2; rising += 2) {
+    const int reach = std::min(rising, 2 * side - 2 - rising);
     heights.push_back(reach + 1);
   }
   std::sort(heights.begin(), heights.end());
@@ -33,6 +34,7 @@ std::vector<mpz_class> ColourRookNumbers(int side, int parity) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 mpz_class CountElephants(int side, int target) {
   const std::vector<mpz_class> even = ColourRookNumbers(side, 0);
   const std::vector<mpz_class> odd = ColourRookNumbers(side, 1);

@@ -107,32 +107,15 @@ private:
     auto row = [&](int y) { return rowOf[static_cast<std::size_t>(y)]; };
     int same = 1;
     for (int symmetry = 1; symmetry < Symmetries; ++symmetry) {
+      // Bit 0: mirror the columns; bit 1: mirror the rows; bit 2: swap rows and columns.
+      const bool flipColumns = (symmetry & 1) != 0;
+      const bool flipRows = (symmetry & 2) != 0;
+      const bool swap = (symmetry & 4) != 0;
       int order = 0;
       for (int x = 0; x < side_ && order == 0; ++x) {
-        int image = 0;
-        switch (symmetry) {
-        case 1:
-          image = last - column(x);
-          break;
-        case 2:
-          image = column(last - x);
-          break;
-        case 3:
-          image = last - column(last - x);
-          break;
-        case 4:
-          image = row(x);
-          break;
-        case 5:
-          image = last - row(last - x);
-          break;
-        case 6:
-          image = row(last - x);
-          break;
-        default:
-          image = last - row(x);
-          break;
-        }
+        const int from = flipRows ? last - x : x;
+        const int to = swap ? row(from) : column(from);
+        const int image = flipColumns ? last - to : to;
         order = image < column(x) ? -1 : image > column(x) ? 1 : 0;
       }
       if (order < 0) {

@@ -38,15 +38,25 @@ public:
       byDistance_[static_cast<std::size_t>(std::abs(step.dx))].push_back(step.dy);
     }
   }
+  int width() const { return width_; }
   int reach() const { return reach_; }
   std::uint32_t full() const { return (1U << width_) - 1; }
   // The cells of a row that pieces in a row distance rows away attack (0: the same row).
   std::uint32_t Attacked(std::uint32_t pieces, int distance) const {
     std::uint32_t attacked = 0;
-    for (const int dy : byDistance_[static_cast<std::size_t>(distance)]) {
-      attacked |= dy >= 0 ? pieces << dy : pieces >> -dy;
+    for (const int shift : byDistance_[static_cast<std::size_t>(distance)]) {
+      attacked |= shift >= 0 ? pieces << shift : pieces >> -shift;
     }
     return attacked & full();
+  }
+  // The cells of the next row that the last reach rows (state, the latest in the low bits)
+  // attack.
+  std::uint32_t AttackedBelow(std::uint32_t state) const {
+    std::uint32_t attacked = 0;
+    for (int distance = 1; distance <= reach_; ++distance) {
+      attacked |= Attacked((state >> (width_ * (distance - 1))) & full(), distance);
+    }
+    return attacked;
   }
 
 private:
@@ -55,80 +65,87 @@ private:
   std::vector<std::vector<int>> byDistance_;
 };
 
-// Counts by pieces over the rows, the state being the last reach rows (the latest in the low
-// bits). Returns false when a count does not fit in Number.
-template <class Number>
-bool Transfer(const RowRules& rules, int width, int height, int maxPieces,
-              std::vector<mpz_class>& result) {
-  const int reach = rules.reach();
-  const std::uint32_t stateMask = (1U << (width * reach)) - 1;
-  // The masks a row can hold on its own, with their pieces.
-  std::vector<std::uint32_t> rowSets;
-  for (std::uint32_t set = 0; set <= rules.full(); ++set) {
-    if ((rules.Attacked(set, 0) & set) == 0) {
-      rowSets.push_back(set);
+// The states after some rows (the last reach rows as a mask), each with its counts by pieces.
+template <class Number> struct Layer {
+  std::vector<std::uint32_t> states;
+  std::vector<Number> counts; // length a state, one after the other
+  std::vector<int> index;     // a state's place in states, -1 for none
+};
+
+// Counts by pieces over the rows. Returns false when a count does not fit in Number.
+template <class Number> class Transfer {
+public:
+  Transfer(const RowRules& rules, int maxPieces)
+      : rules_(rules), length_(static_cast<std::size_t>(maxPieces) + 1),
+        stateMask_((1U << (rules.width() * rules.reach())) - 1) {
+    for (std::uint32_t set = 0; set <= rules.full(); ++set) {
+      if ((rules.Attacked(set, 0) & set) == 0) {
+        rowSets_.push_back(set);
+      }
     }
   }
-  const auto length = static_cast<std::size_t>(maxPieces) + 1;
-  std::vector<int> index(std::size_t{1} << (width * reach), -1);
-  std::vector<std::uint32_t> states{0};
-  std::vector<Number> counts(length, Number(0));
-  counts[0] = Number(1);
-  index[0] = 0;
-  for (int x = 0; x < height; ++x) {
-    std::vector<std::uint32_t> nextStates;
-    std::vector<Number> next;
-    std::vector<int> nextIndex(index.size(), -1);
-    for (std::size_t s = 0; s < states.size(); ++s) {
-      const std::uint32_t state = states[s];
-      std::uint32_t attacked = 0;
-      for (int d = 1; d <= reach; ++d) {
-        attacked |= rules.Attacked((state >> (width * (d - 1))) & rules.full(), d);
+
+  bool Run(int height, std::vector<mpz_class>& result) {
+    Layer<Number> layer;
+    layer.index.assign(std::size_t{stateMask_} + 1, -1);
+    layer.states.push_back(0);
+    layer.counts.assign(length_, Number(0));
+    layer.counts[0] = Number(1);
+    layer.index[0] = 0;
+    for (int x = 0; x < height; ++x) {
+      Layer<Number> next;
+      next.index.assign(layer.index.size(), -1);
+      for (std::size_t place = 0; place < layer.states.size(); ++place) {
+        if (!AddRow(layer.states[place], &layer.counts[place * length_], next)) {
+          return false;
+        }
       }
-      const Number* from = &counts[s * length];
-      std::size_t top = length;
-      while (top > 0 && from[top - 1] == Number(0)) {
-        --top;
+      layer = std::move(next);
+    }
+    result.assign(length_, 0);
+    for (std::size_t place = 0; place < layer.states.size(); ++place) {
+      for (std::size_t pieces = 0; pieces < length_; ++pieces) {
+        result[pieces] += ToMpz(layer.counts[place * length_ + pieces]);
       }
-      if (top == 0) {
+    }
+    return true;
+  }
+
+private:
+  // Adds the counts of state, followed by each row that fits below it, to next.
+  bool AddRow(std::uint32_t state, const Number* from, Layer<Number>& next) {
+    std::size_t top = length_;
+    while (top > 0 && from[top - 1] == Number(0)) {
+      --top;
+    }
+    const std::uint32_t attacked = rules_.AttackedBelow(state);
+    for (const std::uint32_t set : rowSets_) {
+      const auto pieces = static_cast<std::size_t>(__builtin_popcount(set));
+      if ((set & attacked) != 0 || pieces >= length_ || top == 0) {
         continue;
       }
-      for (const std::uint32_t set : rowSets) {
-        if ((set & attacked) != 0) {
-          continue;
-        }
-        const auto pieces = static_cast<std::size_t>(__builtin_popcount(set));
-        if (pieces >= length) {
-          continue;
-        }
-        const std::uint32_t target = ((state << width) | set) & stateMask;
-        int& slot = nextIndex[target];
-        if (slot < 0) {
-          slot = static_cast<int>(nextStates.size());
-          nextStates.push_back(target);
-          next.resize(next.size() + length, Number(0));
-        }
-        Number* to = &next[static_cast<std::size_t>(slot) * length];
-        for (std::size_t j = 0; j < top && j + pieces < length; ++j) {
-          if (!AddTo(to[j + pieces], from[j])) {
-            return false;
-          }
+      const std::uint32_t after = ((state << rules_.width()) | set) & stateMask_;
+      int& place = next.index[after];
+      if (place < 0) {
+        place = static_cast<int>(next.states.size());
+        next.states.push_back(after);
+        next.counts.resize(next.counts.size() + length_, Number(0));
+      }
+      Number* into = &next.counts[static_cast<std::size_t>(place) * length_];
+      for (std::size_t held = 0; held < top && held + pieces < length_; ++held) {
+        if (!AddTo(into[held + pieces], from[held])) {
+          return false;
         }
       }
     }
-    states = std::move(nextStates);
-    counts = std::move(next);
-    index = std::move(nextIndex);
+    return true;
   }
-  result.assign(length, 0);
-  for (std::size_t s = 0; s < states.size(); ++s) {
-    for (std::size_t j = 0; j < length; ++j) {
-      const mpz_class value = ToMpz(counts[s * length + j]);
-      result[j] += value;
-    }
-  }
-  return true;
-}
+
+  const RowRules& rules_;
+  const std::size_t length_;
+  const std::uint32_t stateMask_;
+  std::vector<std::uint32_t> rowSets_; // the masks a row can hold on its own
+};
 
 } // namespace
 
@@ -142,8 +159,8 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int wi
     return std::nullopt;
   }
   std::vector<mpz_class> result;
-  if (!Transfer<Wide>(rules, width, height, maxPieces, result)) {
-    Transfer<mpz_class>(rules, width, height, maxPieces, result);
+  if (!Transfer<Wide>(rules, maxPieces).Run(height, result)) {
+    Transfer<mpz_class>(rules, maxPieces).Run(height, result);
   }
   return result;
 }

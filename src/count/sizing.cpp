@@ -7,13 +7,13 @@ std::string Scientific(long double value) {
   constexpr std::size_t Room = 64;
   char text[Room];
   std::snprintf(text, sizeof text, "%.2Le", value);
-  const std::string shown = text;
-  const std::size_t e = shown.find('e');
-  if (e == std::string::npos) {
+  std::string shown = text;
+  const std::size_t mark = shown.find('e');
+  if (mark == std::string::npos) {
     return shown; // inf or nan
   }
-  const long exponent = std::strtol(shown.c_str() + e + 1, nullptr, 10);
-  return shown.substr(0, e) + "e" + std::to_string(exponent);
+  const long exponent = std::strtol(shown.c_str() + mark + 1, nullptr, 10);
+  return shown.substr(0, mark) + "e" + std::to_string(exponent);
 }
 
 std::string SizingLine(const Sizing& sizing, std::size_t blockSize) {
