@@ -2,19 +2,36 @@
 // search tree, with a 95% interval where the samples back one, and a proven lower bound.
 #pragma once
 
+#include <functional>
 #include <gmpxx.h>
+#include <optional>
+#include <vector>
 
 #include "rules/rules.h"
 
 struct Estimate {
-  double boards = 0;      // the estimate of the number of boards
-  bool interval = false;  // the samples back the interval below
-  double low = 0;         // the 95% interval, when backed
+  double boards = 0;     // the estimate of the number of boards
+  bool interval = false; // the samples back the interval below
+  double low = 0;        // the 95% interval, when backed
   double high = 0;
-  mpz_class atLeast = 0;  // a proven lower bound on the number of boards
+  // Counts reach about 1e1232 (horses on 64 x 64), past a double's range: boards, low and high
+  // are then in units of 10^scale; scale is 0 for counts below 1e300.
+  int scale = 0;
+  mpz_class atLeast = 0; // a proven lower bound on the number of boards
 };
 
 // Estimates the boards of side with exactly target pieces of row's kind, none attacked, in
-// about a second on two threads. The same case gives the same result every time. Reads none
-// of the process-wide board values, so it can run beside a search.
-Estimate EstimateCount(const PieceRow& row, int side, int target);
+// about a second on two threads (effort scales the work: 1 for the program, less in tests).
+// The same case gives the same result every time. Reads none of the process-wide board values,
+// so it can run beside a search.
+Estimate EstimateCount(const PieceRow& row, int side, int target, double effort = 1.0);
+
+// Counts by number of pieces (0 to maxPieces) of the boards of width by height; CountsByPieces.
+using BlockCounter = std::function<std::optional<std::vector<mpz_class>>(
+    const PieceRow& row, int width, int height, int maxPieces)>;
+
+// A lower bound for kinds that attack nearby cells alone (kings, horses; 0 for the others):
+// the board cut into blocks no wider than widest, apart by strips the kind cannot jump, each
+// block counted by counter; the boards with target pieces whose pieces stand in the blocks.
+mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
+                          const BlockCounter& counter);

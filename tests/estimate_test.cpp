@@ -1,0 +1,180 @@
+#include "count/estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+
+#include "board/board.h"
+#include "count/count.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int Queen = 1;
+constexpr int King = 2;
+constexpr int Rook = 3;
+constexpr int Horse = 4;
+constexpr int Elephant = 5;
+constexpr double TestEffort = 0.1; // a tenth of the program's work keeps the sanitized runs short
+
+struct Case {
+  int code;
+  int side;
+  int target;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << FindPiece(c.code)->name << " " << c.side << " / " << c.target;
+}
+
+// Counts by number of pieces on a width x height block, every subset tried.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& row, int width, int height,
+                                                 int maxPieces) {
+  const int cells = width * height;
+  std::vector<mpz_class> counts(maxPieces + 1);
+  for (std::uint32_t set = 0; set < (1U << cells); ++set) {
+    bool safe = true;
+    for (int cell = 0; cell < cells && safe; ++cell) {
+      if (((set >> cell) & 1U) == 0) {
+        continue;
+      }
+      const int x = cell / width;
+      const int y = cell % width;
+      for (int i = 0; i < row.attacks.count && safe; ++i) {
+        const int cx = x + row.attacks.steps[i].dx;
+        const int cy = y + row.attacks.steps[i].dy;
+        safe = cx < 0 || cx >= height || cy < 0 || cy >= width ||
+               ((set >> (cx * width + cy)) & 1U) == 0;
+      }
+    }
+    const int pieces = __builtin_popcount(set);
+    if (safe && pieces <= maxPieces) {
+      ++counts[pieces];
+    }
+  }
+  return counts;
+}
+
+// The exact count, from the counting methods or, where they give none, the search's boards.
+mpz_class Exact(const Case& c) {
+  const PieceRow& row = *FindPiece(c.code);
+  if (const std::optional<mpz_class> exact = CountExactly(row, c.side, c.target)) {
+    return *exact;
+  }
+  M = c.side;
+  N = c.target;
+  mpz_class boards = 0;
+  Search(row, [&boards] {
+    ++boards;
+    return true;
+  });
+  return boards;
+}
+
+class EstimateCoverage : public ::testing::TestWithParam<Case> {};
+
+// The interval, where one is given, holds the exact count and is as narrow as it claims; the
+// lower bound never passes the count.
+TEST_P(EstimateCoverage, IntervalHoldsTheExactCount) {
+  const Case c = GetParam();
+  const mpz_class exact = Exact(c);
+  const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+  ASSERT_EQ(estimate.scale, 0);
+  EXPECT_LE(estimate.atLeast, exact);
+  ASSERT_TRUE(estimate.interval) << "estimate " << estimate.boards;
+  EXPECT_LE(estimate.low, exact.get_d());
+  EXPECT_GE(estimate.high, exact.get_d());
+  EXPECT_LE(estimate.low, estimate.boards);
+  EXPECT_GE(estimate.high, estimate.boards);
+  constexpr double Widest = 0.1; // of the estimate, either way, at this effort
+  EXPECT_LE(estimate.high - estimate.low, 2 * Widest * estimate.boards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Estimate, EstimateCoverage,
+                         ::testing::Values(Case{Queen, 8, 8}, Case{Queen, 10, 4},
+                                           Case{Queen, 12, 12}, Case{Rook, 8, 5},
+                                           Case{Elephant, 8, 7}, Case{Elephant, 10, 18},
+                                           Case{King, 8, 5}, Case{King, 12, 20}, Case{Horse, 8, 20},
+                                           Case{Horse, 6, 9}));
+
+// Past the sides the exact methods reach: A000170 (queens at the maximum) gives 16 x 16
+// 14,772,512 and 20 x 20 39,029,188,884.
+TEST(Estimate, QueensAtTheMaximumHoldPublishedCounts) {
+  for (const auto& [side, count] : {std::pair{16, 14772512.0}, std::pair{20, 39029188884.0}}) {
+    const Estimate estimate = EstimateCount(*FindPiece(Queen), side, side, TestEffort);
+    ASSERT_TRUE(estimate.interval) << side;
+    EXPECT_LE(estimate.low, count) << side;
+    EXPECT_GE(estimate.high, count) << side;
+  }
+}
+
+TEST(Estimate, SameCaseSameResult) {
+  for (const Case c : {Case{Queen, 20, 12}, Case{King, 20, 60}}) {
+    const Estimate first = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+    const Estimate second = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+    EXPECT_EQ(first.boards, second.boards);
+    EXPECT_EQ(first.interval, second.interval);
+    EXPECT_EQ(first.low, second.low);
+    EXPECT_EQ(first.high, second.high);
+    EXPECT_EQ(first.atLeast, second.atLeast);
+  }
+}
+
+// Kings at the maximum: a square's free cell picked at random leads into dead ends unevenly, and
+// the runs disagree far beyond their spread. A018807 gives 28 x 28 about 1.5e30 boards.
+TEST(Estimate, HeavyTailedWalkGivesNoIntervalButABound) {
+  const Estimate estimate = EstimateCount(*FindPiece(King), 28, 196, TestEffort);
+  EXPECT_FALSE(estimate.interval);
+  EXPECT_GT(estimate.atLeast, 0);
+  EXPECT_LT(estimate.atLeast.get_d(), 1.5e30);
+}
+
+// Counts past a double's range come scaled: horses on 64 x 64 with 1000 of them.
+TEST(Estimate, HugeCountsAreScaled) {
+  const Estimate estimate = EstimateCount(*FindPiece(Horse), 64, 1000, TestEffort);
+  EXPECT_GT(estimate.scale, 0);
+  EXPECT_GT(estimate.boards, 1);
+  const mpz_class oneColour = estimate.atLeast;
+  EXPECT_GT(oneColour, 0);
+}
+
+class EstimateBlockBound : public ::testing::TestWithParam<Case> {};
+
+// Blocks of three columns at most: each block counted by brute force, the bound checked against
+// the exact count at every target.
+TEST_P(EstimateBlockBound, NeverPassesTheExactCount) {
+  const Case c = GetParam();
+  const PieceRow& row = *FindPiece(c.code);
+  constexpr int Narrow = 3;
+  for (int target = 1; target <= row.maximum(c.side); ++target) {
+    const mpz_class bound = BlockLowerBound(row, c.side, target, Narrow, BruteBlock);
+    EXPECT_LE(bound, Exact({c.code, c.side, target})) << target;
+    EXPECT_GE(bound, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Estimate, EstimateBlockBound,
+                         ::testing::Values(Case{King, 6, 0}, Case{King, 8, 0}, Case{Horse, 6, 0},
+                                           Case{Horse, 8, 0}));
+
+// Odd blocks and one even block, one empty line apart, keep the kings' maximum in reach.
+TEST(Estimate, KingBlocksKeepTheMaximum) {
+  const PieceRow& king = *FindPiece(King);
+  for (const int side : {6, 8, 10}) {
+    constexpr int Narrow = 3;
+    EXPECT_GT(BlockLowerBound(king, side, side * side / 4, Narrow, BruteBlock), 0) << side;
+  }
+}
+
+// Horses: one colour's cells hold any number of them, so at the maximum both colourings count.
+TEST(Estimate, HorsesAtTheMaximumHaveBothColourings) {
+  const PieceRow& horse = *FindPiece(Horse);
+  constexpr int Narrow = 3;
+  EXPECT_EQ(BlockLowerBound(horse, 8, 32, Narrow, BruteBlock), 2);
+  EXPECT_EQ(Exact({Horse, 8, 32}), 2);
+}
+
+} // namespace
