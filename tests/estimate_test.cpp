@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Estimate, EstimateCoverage,
                          ::testing::Values(Case{Queen, 8, 8}, Case{Queen, 10, 4},
                                            Case{Queen, 12, 12}, Case{Rook, 8, 5},
                                            Case{Elephant, 8, 7}, Case{Elephant, 10, 18},
-                                           Case{King, 8, 5}, Case{King, 12, 20}, Case{Horse, 8, 20},
-                                           Case{Horse, 6, 9}));
+                                           Case{King, 8, 5}, Case{King, 12, 20}, Case{King, 8, 16},
+                                           Case{King, 12, 36}, Case{King, 16, 64},
+                                           Case{Horse, 8, 20}, Case{Horse, 6, 9}));
 
 // Past the sides the exact methods reach: A000170 (queens at the maximum) gives 16 x 16
 // 14,772,512 and 20 x 20 39,029,188,884.
@@ -123,13 +124,24 @@ TEST(Estimate, SameCaseSameResult) {
   }
 }
 
-// Kings at the maximum: a square's free cell picked at random leads into dead ends unevenly, and
-// the runs disagree far beyond their spread. A018807 gives 28 x 28 about 1.5e30 boards.
+// Kings one square in eight short of the maximum: the square-by-square walk meets dead ends
+// unevenly and its runs disagree beyond their spread; the blocks still bound the count.
 TEST(Estimate, HeavyTailedWalkGivesNoIntervalButABound) {
-  const Estimate estimate = EstimateCount(*FindPiece(King), 28, 196, TestEffort);
+  const Case c{King, 16, 56};
+  const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
   EXPECT_FALSE(estimate.interval);
   EXPECT_GT(estimate.atLeast, 0);
-  EXPECT_LT(estimate.atLeast.get_d(), 1.5e30);
+  EXPECT_LE(estimate.atLeast, Exact(c));
+}
+
+// Kings at the maximum past the exact methods' reach: A018807 gives 28 x 28 about 1.5e30.
+TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
+  const Estimate estimate = EstimateCount(*FindPiece(King), 28, 196, TestEffort);
+  constexpr double Published = 1.5e30;
+  constexpr double Apart = 0.2; // the published figure's two digits, and the estimate's spread
+  EXPECT_NEAR(estimate.boards / Published, 1, Apart);
+  EXPECT_GT(estimate.atLeast, 0);
+  EXPECT_LT(estimate.atLeast.get_d(), Published);
 }
 
 // Counts past a double's range come scaled: horses on 64 x 64 with 1000 of them.

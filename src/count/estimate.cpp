@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <thread>
 #include <utility>
@@ -26,16 +27,27 @@ using Mask = std::uint64_t;
 constexpr int Replicates = 16;          // independent runs, half on each thread
 constexpr double WorkPerSecond = 1.8e8; // cell visits a thread makes in about a second
 constexpr double StepCost = 8;          // a unit's own cost, in cell visits
+constexpr double QueenStepCost = 30;    // the queens' walk: a step, and each row it surveys
+constexpr double QueenRowCost = 0.67;
 constexpr std::size_t FewestWalks = 16;
 constexpr double MostBytes = 40e6; // the walks of one thread, twice over for resampling
 constexpr double MostWalks = 200000;
-// 97.5% quantile of Student's t with 15 degrees (2.131), raised to 2.6: the runs' spread is
-// itself a sample, and a long tail shows in it late.
+// The runs' mean plus or minus this many standard errors: Student's t with 15 degrees gives
+// 2.131, but the runs' spread is itself a sample and their tail is long; sweeps over cases with
+// known counts missed about one in twenty at 2.131 and one in seventy at 2.6.
 constexpr long double Spread95 = 2.6L;
 constexpr long double LargestShare = 0.25L;     // of the runs' sum, for any one run
 constexpr long double LargestLogSpread = 0.35L; // standard deviation of the runs' logarithms
 constexpr long double HalvesApart = 3.0L;       // standard errors between the threads' means
 constexpr int BitsPerWord = 64;
+constexpr int LookAheadUpTo = 8;
+// Blocks for the lower bound: kings up to side 16 make one block, counted whole; past it,
+// narrower blocks keep the count within the time. Horses' rows a step reaches stay within 16.
+constexpr int KingWidest = 14;
+constexpr int KingWholeUpTo = 16;
+constexpr int HorseWidest = 8;
+constexpr long double QueenTwist = 0.75L;
+constexpr long double KingTwist = 0.25L;
 constexpr double SelectShare = 4; // NthBit runs over a mask's bits: about side / 4 on average
 
 bool HasStep(const AttackSet& set, Step step) {
@@ -47,13 +59,24 @@ bool HasStep(const AttackSet& set, Step step) {
   return false;
 }
 
-// Picks the index-th set bit of mask.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-int NthBit(Mask mask, int index) {
-  for (int i = 0; i < index; ++i) {
-    mask &= mask - 1;
-  }
-  return __builtin_ctzll(mask);
+double Uniform(std::mt19937_64& random) {
+  constexpr int MantissaBits = 53;
+  return static_cast<double>(random() >> (BitsPerWord - MantissaBits)) *
+         std::ldexp(1.0, -MantissaBits);
+}
+
+// The set bits of mask, inline: without -mpopcnt the builtin is a library call, and the queens'
+// walk counts a mask for each row at each step.
+int Bits(Mask mask) {
+  constexpr Mask Pairs = 0x5555555555555555ULL;
+  constexpr Mask Quads = 0x3333333333333333ULL;
+  constexpr Mask Bytes = 0x0f0f0f0f0f0f0f0fULL;
+  constexpr Mask Ones = 0x0101010101010101ULL;
+  constexpr int TopByte = 56;
+  mask -= (mask >> 1) & Pairs;
+  mask = (mask & Quads) + ((mask >> 2) & Quads);
+  mask = (mask + (mask >> 4)) & Bytes;
+  return static_cast<int>((mask * Ones) >> TopByte);
 }
 
 Mask LowBits(int count) { return count >= BitsPerWord ? ~Mask{0} : (Mask{1} << count) - 1; }
@@ -68,6 +91,10 @@ struct RowModel {
   int side;
   bool diagonals;
 
+  static constexpr bool OwnScores = false;
+  static constexpr bool LookAhead = true;
+  static long double Guide(const State& /*state*/, int /*left*/, int /*unitsLeft*/) { return 0; }
+  static void Survey(State& /*state*/) {}
   int Units() const { return side; }
   double UnitCost() const { return StepCost + side / SelectShare; }
   static bool Checkpoint(int /*unit*/) { return true; }
@@ -88,6 +115,155 @@ struct RowModel {
       state.falling = 0;
       state.rising = 0;
     }
+  }
+};
+
+// Queens: a unit is a row too, but the walk takes next the row with the fewest free cells (each
+// row is still decided once, so each board is one path); the tightest rows, met late in a
+// fixed order, are where walks die.
+struct QueenModel {
+  __extension__ typedef unsigned __int128 Diagonals; // NOLINT(modernize-use-using)
+  std::array<double, BitsPerWord + 2> logs{};        // logs[i] = ln i, ln 0 a hopeless row
+  struct State {
+    Mask decided = 0;
+    Mask columns = 0;
+    Diagonals falling = 0; // bit column - row + side - 1
+    Diagonals rising = 0;  // bit row + column
+    int row = 0;           // the row to decide next
+    double tight = 0;      // the sums of Guide, with no row left empty and with any
+    double loose = 0;
+  };
+  int side;
+
+  static constexpr bool OwnScores = false;
+  static constexpr bool LookAhead = true;
+  int Units() const { return side; }
+  double UnitCost() const { return QueenStepCost + side * QueenRowCost; }
+  static bool Checkpoint(int /*unit*/) { return true; }
+  Mask FreeIn(const State& state, int row) const {
+    const auto falling = static_cast<Mask>(state.falling >> (side - 1 - row));
+    const auto rising = static_cast<Mask>(state.rising >> row);
+    return LowBits(side) & ~(state.columns | falling | rising);
+  }
+  Mask Free(const State& state, int /*unit*/) const { return FreeIn(state, state.row); }
+  void Place(State& state, int /*unit*/, int cell) const {
+    state.columns |= Mask{1} << cell;
+    state.falling |= Diagonals{1} << (cell - state.row + side - 1);
+    state.rising |= Diagonals{1} << (state.row + cell);
+  }
+  // The logarithm of the free cells of the rows still to decide (one more where a row may stay
+  // empty): walks whose rows are tighter have fewer boards ahead.
+  static long double Guide(const State& state, int left, int unitsLeft) {
+    return QueenTwist * (unitsLeft > left ? state.loose : state.tight);
+  }
+  void Next(State& state) const {
+    state.decided |= Mask{1} << state.row;
+    Survey(state);
+  }
+  // Takes the undecided row with the fewest free cells next, and sums the guide's logarithms.
+  void Survey(State& state) const {
+    int fewest = BitsPerWord + 1;
+    state.tight = 0;
+    state.loose = 0;
+    for (Mask rows = LowBits(side) & ~state.decided; rows != 0; rows &= rows - 1) {
+      const int row = __builtin_ctzll(rows);
+      const int free = Bits(FreeIn(state, row));
+      state.tight += logs[free];
+      state.loose += logs[free + 1];
+      if (free < fewest) {
+        fewest = free;
+        state.row = row;
+      }
+    }
+  }
+};
+
+// Kings at the maximum: one king in each 2 x 2 square, and a unit is a band of squares (two
+// rows). Along a band a king on a square's right column is never followed by one on the left
+// column, so a band's columns are a switch point; a king may stand on its square's top row
+// only where no bottom-row king of the band above touches it. Each band is drawn evenly from
+// all the bands that fit below the one before: the switch point by the number of top/bottom
+// choices it leaves, then each of those choices as likely.
+struct KingBandModel {
+  struct State {
+    Mask bottom = 0; // the band above: squares whose king stands on the bottom row
+    Mask right = 0;  // and on the right column
+  };
+  int squares; // a band's squares, side / 2
+
+  static constexpr bool OwnScores = true;
+  // The bands ahead have about as many choices each as the next one has.
+  long double Guide(const State& state, int /*left*/, int unitsLeft) const {
+    if (unitsLeft == 0) {
+      return 0;
+    }
+    std::array<int, BitsPerWord> cells{};
+    std::array<long double, BitsPerWord> scores{};
+    const int points = Scores(state, cells, scores);
+    long double next = 0;
+    for (int i = 0; i < points; ++i) {
+      next += scores[i];
+    }
+    return KingTwist * unitsLeft * std::log(next);
+  }
+  static void Survey(State& /*state*/) {}
+  int Units() const { return squares; }
+  double UnitCost() const { return StepCost * squares; }
+  static bool Checkpoint(int /*unit*/) { return true; }
+  Mask Free(const State& /*state*/, int /*unit*/) const { return LowBits(squares + 1); }
+  static void Next(State& /*state*/) {}
+
+  // Whether square's king may stand on the top row, on the right column when right.
+  bool TopFits(const State& state, int square, bool right) const {
+    const auto above = [&state](int other, bool onRight) {
+      return ((state.bottom >> other) & 1U) != 0 && (((state.right >> other) & 1U) != 0) == onRight;
+    };
+    return ((state.bottom >> square) & 1U) == 0 &&
+           !(square > 0 && !right && above(square - 1, true)) &&
+           !(square + 1 < squares && right && above(square + 1, false));
+  }
+  // Each switch point's number of bands, in cells and scores; returns the number of points.
+  int Scores(const State& state, std::array<int, BitsPerWord>& cells,
+             std::array<long double, BitsPerWord>& scores) const {
+    // Squares before the switch point have their king on the left column.
+    long double suffix = 1;
+    for (int j = squares - 1; j >= 0; --j) {
+      scores[j] = suffix;
+      suffix *= TopFits(state, j, true) ? 2 : 1;
+    }
+    scores[squares] = 1;
+    long double prefix = 1;
+    for (int point = 0; point <= squares; ++point) {
+      cells[point] = point;
+      const long double after =
+          point < squares ? scores[point] * (TopFits(state, point, true) ? 2 : 1) : 1;
+      scores[point] = prefix * after;
+      if (point < squares) {
+        prefix *= TopFits(state, point, false) ? 2 : 1;
+      }
+    }
+    return squares + 1;
+  }
+  // Lays band unit with switch point point. Where both rows fit, a column turns to the bottom
+  // row as if it picked evenly when to turn, now, in a band below or never; returns the band's
+  // weight, one over the probability of its rows, times the number of bands with this point.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  long double Settle(State& state, int unit, int point, std::mt19937_64& random) const {
+    const long double turn = 1.0L / (squares - unit + 1);
+    State band;
+    long double weight = 1;
+    for (int j = 0; j < squares; ++j) {
+      const bool right = j >= point;
+      bool bottom = true;
+      if (TopFits(state, j, right)) {
+        bottom = Uniform(random) < turn;
+        weight /= bottom ? turn : 1 - turn;
+      }
+      band.bottom |= Mask{bottom ? 1U : 0U} << j;
+      band.right |= Mask{right ? 1U : 0U} << j;
+    }
+    state = band;
+    return weight;
   }
 };
 
@@ -119,6 +295,10 @@ struct DiagonalModel {
       }
     }
   }
+  static constexpr bool OwnScores = false;
+  static constexpr bool LookAhead = false;
+  static long double Guide(const State& /*state*/, int /*left*/, int /*unitsLeft*/) { return 0; }
+  static void Survey(State& /*state*/) {}
   int Units() const { return static_cast<int>(units.size()); }
   double UnitCost() const {
     return StepCost + static_cast<double>(units.size()) / (2 * SelectShare);
@@ -197,6 +377,10 @@ struct StepModel {
       units.push_back({{Cell(x + 1, y)}, 1});
     }
   }
+  static constexpr bool OwnScores = false;
+  static constexpr bool LookAhead = true;
+  static long double Guide(const State& /*state*/, int /*left*/, int /*unitsLeft*/) { return 0; }
+  static void Survey(State& /*state*/) {}
   static int Cell(int x, int y) { return x * BitsPerWord + y; }
   int Units() const { return static_cast<int>(units.size()); }
   double UnitCost() const { return StepCost + static_cast<double>(units[0].count * steps); }
@@ -222,14 +406,6 @@ struct StepModel {
   static void Next(State& /*state*/) {}
 };
 
-double Uniform(std::mt19937_64& random) {
-  constexpr int MantissaBits = 53;
-  return static_cast<double>(random() >> (BitsPerWord - MantissaBits)) *
-         std::ldexp(1.0, -MantissaBits);
-}
-
-int Below(std::mt19937_64& random, int count) { return static_cast<int>(Uniform(random) * count); }
-
 // One run of walks side by side, all seeded alike.
 template <class Model> class Run {
 public:
@@ -243,6 +419,11 @@ public:
     const int units = model_.Units();
     if (target_ > units) {
       return 0;
+    }
+    for (Walk& walk : now_) {
+      model_.Survey(walk.state);
+      walk.guide = model_.Guide(walk.state, target_, units);
+      walk.weight = std::exp(walk.guide);
     }
     for (int unit = 0; unit < units; ++unit) {
       for (Walk& walk : now_) {
@@ -264,28 +445,75 @@ private:
     typename Model::State state;
     int left = 0;
     long double weight = 1;
+    long double guide = 0; // the model's guide for the walk's state
   };
 
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   void Advance(Walk& walk, int unit, int unitsLeft) {
     if (walk.weight != 0 && walk.left > 0) {
       const Mask free = model_.Free(walk.state, unit);
-      const int choices = __builtin_popcountll(free);
       const long double empty =
           static_cast<long double>(unitsLeft - walk.left) / static_cast<long double>(unitsLeft);
-      if (choices == 0) {
+      const long double total = Score(walk, unit, unitsLeft, free);
+      if (total == 0) {
         if (unitsLeft - 1 < walk.left) {
           walk.weight = 0;
         }
       } else if (Uniform(random_) < empty) {
         walk.weight /= empty;
       } else {
-        model_.Place(walk.state, unit, NthBit(free, Below(random_, choices)));
-        walk.weight *= static_cast<long double>(choices) / (1 - empty);
+        long double mark = Uniform(random_) * total;
+        int choice = 0;
+        while (choice + 1 < choices_ && mark >= scores_[choice]) {
+          mark -= scores_[choice];
+          ++choice;
+        }
+        if constexpr (Model::OwnScores) {
+          walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
+        } else {
+          model_.Place(walk.state, unit, cells_[choice]);
+        }
+        walk.weight *= total / scores_[choice] / (1 - empty);
         --walk.left;
       }
     }
     model_.Next(walk.state);
+    if (walk.weight != 0) {
+      const long double guide = model_.Guide(walk.state, walk.left, unitsLeft - 1);
+      walk.weight *= std::exp(static_cast<double>(guide - walk.guide));
+      walk.guide = guide;
+    }
+  }
+
+  // Scores each free cell of the unit by the free cells the next unit keeps when a piece stands
+  // there (one more where the next unit may stay empty), so that walks head away from dead
+  // ends; a cell that leaves none is a dead end. Returns the scores' sum.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  long double Score(const Walk& walk, int unit, int unitsLeft, Mask free) {
+    choices_ = 0;
+    if constexpr (Model::OwnScores) {
+      choices_ = model_.Scores(walk.state, cells_, scores_);
+    } else {
+      const bool lookAhead = Model::LookAhead && unitsLeft > 1 && Bits(free) <= LookAheadUpTo;
+      for (Mask rest = free; rest != 0; rest &= rest - 1) {
+        const int cell = __builtin_ctzll(rest);
+        long double score = 1;
+        if (lookAhead) {
+          typename Model::State after = walk.state;
+          model_.Place(after, unit, cell);
+          model_.Next(after);
+          const bool mayStayEmpty = unitsLeft - 1 > walk.left - 1;
+          score = Bits(model_.Free(after, unit + 1)) + (mayStayEmpty ? 1 : 0);
+        }
+        cells_[choices_] = cell;
+        scores_[choices_++] = score;
+      }
+    }
+    long double total = 0;
+    for (int i = 0; i < choices_; ++i) {
+      total += scores_[i];
+    }
+    return total;
   }
 
   // Walks with as many pieces left face alike futures: within each such group, resample
@@ -341,6 +569,9 @@ private:
 
   const Model& model_;
   int target_;
+  std::array<int, BitsPerWord> cells_{};
+  std::array<long double, BitsPerWord> scores_{};
+  int choices_ = 0;
   std::mt19937_64 random_;
   std::vector<Walk> now_;
   std::vector<Walk> next_;
@@ -425,6 +656,45 @@ void Summarise(const std::vector<long double>& results, Estimate& estimate) {
   }
 }
 
+// The sixteen runs' estimates, from the walk that suits row's kind and target.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::vector<long double> Sample(const PieceRow& row, int side, int target, double effort) {
+  const bool kings = !row.attacks.lines && HasStep(row.attacks, {1, 1});
+  if (kings && target == row.maximum(side)) {
+    const KingBandModel model{side / 2};
+    return RunAll(model, row, side, side / 2, effort); // every band takes its kings
+  }
+  if (!row.attacks.lines) {
+    const StepModel model(row.attacks, side);
+    return RunAll(model, row, side, target, effort);
+  }
+  if (!HasStep(row.attacks, {0, 1})) {
+    const DiagonalModel model(side);
+    return RunAll(model, row, side, target, effort);
+  }
+  if (!HasStep(row.attacks, {1, 1})) {
+    const RowModel model{side, false};
+    return RunAll(model, row, side, target, effort);
+  }
+  QueenModel model{};
+  model.side = side;
+  model.logs[0] = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < model.logs.size(); ++i) {
+    model.logs[i] = std::log(static_cast<double>(i));
+  }
+  return RunAll(model, row, side, target, effort);
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+mpz_class LowerBound(const PieceRow& row, int side, int target) {
+  if (row.attacks.lines) {
+    return 0;
+  }
+  const bool kings = HasStep(row.attacks, {1, 1});
+  const int widest = !kings ? HorseWidest : side <= KingWholeUpTo ? side : KingWidest;
+  return BlockLowerBound(row, side, target, widest, CountsByPieces);
+}
+
 } // namespace
 
 Estimate EstimateCount(const PieceRow& row, int side, int target, double effort) {
@@ -440,24 +710,8 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort)
     estimate.atLeast = target == 0 ? 1 : 0;
     return estimate;
   }
-  std::vector<long double> results;
-  if (!row.attacks.lines) {
-    constexpr int KingWidest = 14;
-    constexpr int HorseWidest = 8;
-    const StepModel model(row.attacks, side);
-    results = RunAll(model, row, side, target, effort);
-    // Kings up to side 16 make one block, counted whole; past it, narrower blocks keep the
-    // count within the time.
-    const int widest =
-        HasStep(row.attacks, {1, 1}) ? (side <= 2 * HorseWidest ? side : KingWidest) : HorseWidest;
-    estimate.atLeast = BlockLowerBound(row, side, target, widest, CountsByPieces);
-  } else if (HasStep(row.attacks, {0, 1})) {
-    const RowModel model{side, HasStep(row.attacks, {1, 1})};
-    results = RunAll(model, row, side, target, effort);
-  } else {
-    const DiagonalModel model(side);
-    results = RunAll(model, row, side, target, effort);
-  }
+  const std::vector<long double> results = Sample(row, side, target, effort);
+  estimate.atLeast = LowerBound(row, side, target);
   Summarise(results, estimate);
   // An interval wholly below a proven bound missed boards the samples should have met.
   if (estimate.scale == 0 && estimate.atLeast > estimate.boards) {
