@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                "362 MB, 3.0 s, 146995 boards/s, of about 1.20e6, about 5 s left"},
         Status{3000, 3.0, ProgressTotal{Form::Estimated, 5000.4},
                "2.47 MB, 3.0 s, 1000 boards/s, of about 5000, about 2 s left"},
+        // Past a double's range (horses on 64 x 64): still a total and a time left.
+        Status{440984, 3.0, ProgressTotal{Form::Estimated, 1.5e1232L},
+               "362 MB, 3.0 s, 146995 boards/s, of about 1.50e1232, about 3.23e1219 years left"},
         Status{0, 2.0, ProgressTotal{Form::Estimated, 2.28e14},
                "0 B, 2.0 s, 0 boards/s, of about 2.28e14"},
         // An estimate the run has already passed gives no time left.

@@ -19,7 +19,8 @@ using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>
 // walkFor allows, else an estimate. The tests swap these (nullptr: the step is left out).
 struct Counting {
   std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target) = CountExactly;
-  Estimate (*estimate)(const PieceRow& row, int side, int target) = nullptr;
+  Estimate (*estimate)(const PieceRow& row, int side, int target) =
+      [](const PieceRow& row, int side, int target) { return EstimateCount(row, side, target); };
   // Long enough for the walks that end at once, short enough to leave the estimate its second.
   static constexpr std::chrono::milliseconds WalkForAtMost{600};
   std::chrono::milliseconds walkFor = WalkForAtMost;

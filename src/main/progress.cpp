@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "count/sizing.h"
+
 namespace {
 
 using Seconds = std::chrono::duration<double>;
@@ -39,13 +41,6 @@ template <typename... Args> std::string Print(const char* format, Args... args) 
   return text.data();
 }
 
-// Three significant digits as "2.28e14", without the '+' and leading zeros of %e.
-std::string Scientific(double value) {
-  const std::string printed = Print("%.2e", value);
-  const std::size_t mark = printed.find('e');
-  return printed.substr(0, mark + 1) + std::to_string(std::stoi(printed.substr(mark + 1)));
-}
-
 // A count of whole units, singular for one: "1 day", "5 days".
 std::string Units(double count, const char* one, const char* many) {
   return Print("%.0f %s", count, count == 1 ? one : many);
@@ -65,8 +60,8 @@ std::string Share(double boards, double total) {
 }
 
 // An estimated total: plain up to a million, in e-notation above.
-std::string About(double boards) {
-  return boards < PlainBoards ? Print("%.0f", boards) : Scientific(boards);
+std::string About(long double boards) {
+  return boards < PlainBoards ? Print("%.0Lf", boards) : Scientific(boards);
 }
 
 } // namespace
@@ -91,8 +86,13 @@ std::string ReadableBytes(double bytes) {
   return Print(format, value, Names[unit]);
 }
 
-std::string ReadableSpan(double seconds) {
-  // Each unit takes the span while it rounds to fewer than one of the next.
+std::string ReadableSpan(long double span) {
+  // Each unit takes the span while it rounds to fewer than one of the next; spans past a
+  // double's range are years.
+  const double seconds = span < YearSeconds * PlainYears ? static_cast<double>(span) : 0;
+  if (seconds == 0 && span > 0) {
+    return Scientific(std::round(span / YearSeconds)) + " years";
+  }
   if (std::round(seconds) < MinuteSeconds) {
     return Print("%.0f s", std::round(seconds));
   }
@@ -121,11 +121,11 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
       total->boards <= 0) {
     return line;
   }
-  const double left = total->boards - done;
+  const long double left = total->boards - done;
   if (total->form == ProgressTotal::Form::Exact) {
-    line += ", " + Share(done, total->boards);
+    line += ", " + Share(done, static_cast<double>(total->boards));
     if (rate > 0) {
-      line += ", " + ReadableSpan(std::fmax(left, 0) / rate) + " left";
+      line += ", " + ReadableSpan(std::fmax(left, 0.0L) / rate) + " left";
     }
   } else {
     line += ", of about " + About(total->boards);

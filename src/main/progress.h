@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-// The boards a whole run amounts to, as far as it is known; a double, since totals can pass
-// 64 bits and the line shows three digits of them at most.
+// The boards a whole run amounts to, as far as it is known; a long double, since totals pass
+// 64 bits (and a double's range) and the line shows three digits of them at most.
 struct ProgressTotal {
   enum class Form {
     Exact,     // the run writes exactly this many
@@ -21,7 +21,7 @@ struct ProgressTotal {
     AtLeast,   // no fewer: too weak to say how far, so the line stays as without a total
   };
   Form form = Form::AtLeast;
-  double boards = 0;
+  long double boards = 0;
 };
 
 // Bytes in decimal units with three significant digits: "36 B", "1.50 kB", "862 MB".
@@ -29,7 +29,7 @@ std::string ReadableBytes(double bytes);
 
 // A span of seconds in the unit people read it in: "4 s", "12 min", "3 h", "5 days",
 // "31 years", "1.23e9 years".
-std::string ReadableSpan(double seconds);
+std::string ReadableSpan(long double seconds);
 
 // One status line: the boards so far, their bytes, the seconds, the pace; an exact total adds
 // the share and the time left, an estimated one the total and the time left.
