@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -142,6 +144,18 @@ TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
   EXPECT_NEAR(estimate.boards / Published, 1, Apart);
   EXPECT_GT(estimate.atLeast, 0);
   EXPECT_LT(estimate.atLeast.get_d(), Published);
+}
+
+// A stop already set ends the estimate at once (a full one takes about a second) and backs
+// nothing.
+TEST(Estimate, StopEndsItEarly) {
+  const std::atomic<bool> stop{true};
+  const auto start = std::chrono::steady_clock::now();
+  const Estimate estimate = EstimateCount(*FindPiece(Queen), 64, 64, &stop);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(estimate.interval);
+  constexpr double Soon = 0.3; // seconds
+  EXPECT_LT(took.count(), Soon);
 }
 
 // Counts past a double's range come scaled: horses on 64 x 64 with 1000 of them.

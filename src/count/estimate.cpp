@@ -28,7 +28,7 @@ constexpr int Replicates = 16;          // independent runs, half on each thread
 constexpr double WorkPerSecond = 1.8e8; // cell visits a thread makes in about a second
 constexpr double StepCost = 8;          // a unit's own cost, in cell visits
 constexpr double QueenStepCost = 30;    // the queens' walk: a step, and each row it surveys
-constexpr double QueenRowCost = 0.67;
+constexpr double QueenRowCost = 0.33;
 constexpr std::size_t FewestWalks = 16;
 constexpr double MostBytes = 40e6; // the walks of one thread, twice over for resampling
 constexpr double MostWalks = 200000;
@@ -410,9 +410,11 @@ struct StepModel {
 template <class Model> class Run {
 public:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  Run(const Model& model, int target, std::size_t walks, std::uint64_t seed)
-      : model_(model), target_(target), random_(seed), now_(walks, Walk{{}, target, 1}),
-        next_(walks), order_(walks), groupStart_(static_cast<std::size_t>(target) + 2) {}
+  Run(const Model& model, int target, std::size_t walks, std::uint64_t seed,
+      const std::atomic<bool>* stop)
+      : model_(model), target_(target), stop_(stop), random_(seed),
+        now_(walks, Walk{{}, target, 1}), next_(walks), order_(walks),
+        groupStart_(static_cast<std::size_t>(target) + 2) {}
 
   // The run's estimate of the boards with target pieces.
   long double Estimate() {
@@ -426,6 +428,9 @@ public:
       walk.weight = std::exp(walk.guide);
     }
     for (int unit = 0; unit < units; ++unit) {
+      if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+        return 0;
+      }
       for (Walk& walk : now_) {
         Advance(walk, unit, units - unit);
       }
@@ -569,6 +574,7 @@ private:
 
   const Model& model_;
   int target_;
+  const std::atomic<bool>* stop_;
   std::array<int, BitsPerWord> cells_{};
   std::array<long double, BitsPerWord> scores_{};
   int choices_ = 0;
@@ -586,11 +592,19 @@ std::uint64_t Seed(const PieceRow& row, int side, int target, int replicate) {
   return (std::uint64_t{words[0]} << (BitsPerWord / 2)) | words[1];
 }
 
+// One case to estimate, and how much work to spend on it.
+struct Job {
+  const PieceRow* row;
+  int side;
+  int target;
+  double effort;
+  const std::atomic<bool>* stop;
+};
+
+// The runs of model, half on another thread; units is the pieces the model's walks place.
 template <class Model>
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::vector<long double> RunAll(const Model& model, const PieceRow& row, int side, int target,
-                                double effort) {
-  const double work = effort * WorkPerSecond / (model.Units() * model.UnitCost());
+std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
+  const double work = job.effort * WorkPerSecond / (model.Units() * model.UnitCost());
   constexpr double WalkBytes = 2.0 * (sizeof(typename Model::State) + 2 * sizeof(long double));
   const auto walks = static_cast<std::size_t>(
       std::clamp(work / (Replicates / 2.0), static_cast<double>(FewestWalks),
@@ -598,8 +612,8 @@ std::vector<long double> RunAll(const Model& model, const PieceRow& row, int sid
   std::vector<long double> results(Replicates);
   auto share = [&](int first) {
     for (int replicate = first; replicate < Replicates; replicate += 2) {
-      results[replicate] =
-          Run<Model>(model, target, walks, Seed(row, side, target, replicate)).Estimate();
+      const std::uint64_t seed = Seed(*job.row, job.side, job.target, replicate);
+      results[replicate] = Run<Model>(model, units, walks, seed, job.stop).Estimate();
     }
   };
   std::thread other(share, 1);
@@ -656,48 +670,52 @@ void Summarise(const std::vector<long double>& results, Estimate& estimate) {
   }
 }
 
-// The sixteen runs' estimates, from the walk that suits row's kind and target.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::vector<long double> Sample(const PieceRow& row, int side, int target, double effort) {
+// The sixteen runs' estimates, from the walk that suits the kind and target.
+std::vector<long double> Sample(const Job& job) {
+  const PieceRow& row = *job.row;
   const bool kings = !row.attacks.lines && HasStep(row.attacks, {1, 1});
-  if (kings && target == row.maximum(side)) {
-    const KingBandModel model{side / 2};
-    return RunAll(model, row, side, side / 2, effort); // every band takes its kings
+  if (kings && job.target == row.maximum(job.side)) {
+    const KingBandModel model{job.side / 2};
+    return RunAll(model, job, model.Units()); // each band takes its kings
   }
   if (!row.attacks.lines) {
-    const StepModel model(row.attacks, side);
-    return RunAll(model, row, side, target, effort);
+    const StepModel model(row.attacks, job.side);
+    return RunAll(model, job, job.target);
   }
   if (!HasStep(row.attacks, {0, 1})) {
-    const DiagonalModel model(side);
-    return RunAll(model, row, side, target, effort);
+    const DiagonalModel model(job.side);
+    return RunAll(model, job, job.target);
   }
   if (!HasStep(row.attacks, {1, 1})) {
-    const RowModel model{side, false};
-    return RunAll(model, row, side, target, effort);
+    const RowModel model{job.side, false};
+    return RunAll(model, job, job.target);
   }
   QueenModel model{};
-  model.side = side;
+  model.side = job.side;
   model.logs[0] = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 1; i < model.logs.size(); ++i) {
     model.logs[i] = std::log(static_cast<double>(i));
   }
-  return RunAll(model, row, side, target, effort);
+  return RunAll(model, job, job.target);
 }
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-mpz_class LowerBound(const PieceRow& row, int side, int target) {
-  if (row.attacks.lines) {
+mpz_class LowerBound(const Job& job) {
+  if (job.row->attacks.lines) {
     return 0;
   }
-  const bool kings = HasStep(row.attacks, {1, 1});
-  const int widest = !kings ? HorseWidest : side <= KingWholeUpTo ? side : KingWidest;
-  return BlockLowerBound(row, side, target, widest, CountsByPieces);
+  const bool kings = HasStep(job.row->attacks, {1, 1});
+  const int widest = !kings ? HorseWidest : job.side <= KingWholeUpTo ? job.side : KingWidest;
+  return BlockLowerBound(*job.row, job.side, job.target, widest, CountsByPieces);
 }
 
 } // namespace
 
-Estimate EstimateCount(const PieceRow& row, int side, int target, double effort) {
+Estimate EstimateCount(const PieceRow& row, int side, int target, const std::atomic<bool>* stop) {
+  return EstimateCount(row, side, target, 1.0, stop);
+}
+
+Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
+                       const std::atomic<bool>* stop) {
   Estimate estimate;
   if (target < 0 || (target > 0 && side <= 0)) {
     estimate.interval = true;
@@ -710,8 +728,12 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort)
     estimate.atLeast = target == 0 ? 1 : 0;
     return estimate;
   }
-  const std::vector<long double> results = Sample(row, side, target, effort);
-  estimate.atLeast = LowerBound(row, side, target);
+  const Job job{&row, side, target, effort, stop};
+  const std::vector<long double> results = Sample(job);
+  if (stop != nullptr && stop->load()) {
+    return {};
+  }
+  estimate.atLeast = LowerBound(job);
   Summarise(results, estimate);
   // An interval wholly below a proven bound missed boards the samples should have met.
   if (estimate.scale == 0 && estimate.atLeast > estimate.boards) {

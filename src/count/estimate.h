@@ -2,6 +2,7 @@
 // search tree, with a 95% interval where the samples back one, and a proven lower bound.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <gmpxx.h>
 #include <optional>
@@ -21,10 +22,15 @@ struct Estimate {
 };
 
 // Estimates the boards of side with exactly target pieces of row's kind, none attacked, in
-// about a second on two threads (effort scales the work: 1 for the program, less in tests).
-// The same case gives the same result every time. Reads none of the process-wide board values,
-// so it can run beside a search.
-Estimate EstimateCount(const PieceRow& row, int side, int target, double effort = 1.0);
+// about a second on two threads. The same case gives the same result every time. Reads none
+// of the process-wide board values, so it can run beside a search. stop, when given, ends the
+// estimate early once set; its result is then of no use.
+Estimate EstimateCount(const PieceRow& row, int side, int target,
+                       const std::atomic<bool>* stop = nullptr);
+
+// The same with the work scaled by effort (1 for the program, less in tests).
+Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
+                       const std::atomic<bool>* stop = nullptr);
 
 // Counts by number of pieces (0 to maxPieces) of the boards of width by height; CountsByPieces.
 using BlockCounter = std::function<std::optional<std::vector<mpz_class>>(
