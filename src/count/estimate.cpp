@@ -741,6 +741,8 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
     estimate.boards = estimate.atLeast.get_d();
     if (estimate.interval) {
       estimate.low = std::max(estimate.low, estimate.boards);
+    } else {
+      estimate.low = estimate.high = 0;
     }
   }
   return estimate;
