@@ -1,6 +1,7 @@
 #include "main/program.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -16,73 +17,134 @@
 
 namespace {
 
+// A count as a long double, whose range holds every count of a 64 x 64 board.
+long double ToLongDouble(const mpz_class& count) {
+  long exponent = 0;
+  const double mantissa = mpz_get_d_2exp(&exponent, count.get_mpz_t());
+  return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(exponent));
+}
+
 int FileFailure(std::ostream& err, const char* doing, int error) {
   err << "placements: cannot " << doing << ' ' << SolutionFileName << ": " << std::strerror(error)
       << '\n';
   return 1;
 }
 
+// Works out the run's total on a thread of its own while the search goes on and hands it to
+// progress: exactly where a method applies, else an estimate; never by a walk, which would be
+// the run itself. Stops the estimate when the run ends first.
+class TotalBeside {
+public:
+  TotalBeside(const PieceRow& row, const Counting& counting, Progress& progress)
+      : thread_([this, &row, &counting, &progress, side = M, target = N] {
+          std::optional<mpz_class> exact;
+          if (counting.exact != nullptr) {
+            exact = counting.exact(row, side, target);
+          }
+          if (exact) {
+            progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
+          } else if (counting.estimate != nullptr) {
+            const Estimate estimate = counting.estimate(row, side, target, &stop_);
+            if (!stop_ && estimate.interval) {
+              progress.SetTotal({ProgressTotal::Form::Estimated,
+                                 estimate.boards * std::pow(10.0L, estimate.scale)});
+            }
+          }
+        }) {}
+  ~TotalBeside() {
+    stop_ = true;
+    thread_.join();
+  }
+  TotalBeside(const TotalBeside&) = delete;
+  TotalBeside& operator=(const TotalBeside&) = delete;
+
+private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options) {
+                const RunOptions& options, const Counting& counting) {
   BlockWriter writer(SolutionFileName, BlockSize());
   std::optional<Progress> progress;
+  std::optional<TotalBeside> total;
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer] { return writer.Written(); }, options.progressFreshLine);
+    total.emplace(row, counting, *progress);
   }
   search(
       row, [&writer] { return writer.PutBoard(); }, nullptr);
   const int error = writer.Finish();
+  total.reset();
   if (progress) {
     progress->Finish();
   }
   return error != 0 ? FileFailure(err, "write", error) : 0;
 }
 
-// Walks the boards and counts them, for as long as counting.walkFor allows; the count, and
-// whether the walk went to its end.
-std::pair<std::uint64_t, bool> WalkCount(const PieceRow& row, std::ostream& err,
-                                         SearchFunction search, const RunOptions& options,
-                                         std::chrono::milliseconds walkFor) {
-  std::atomic<std::uint64_t> boards{0};
-  std::optional<Progress> progress;
-  if (options.progress) {
-    progress.emplace(
-        err, options.progressOnTerminal, "counted", BlockSize(),
-        [&boards] { return boards.load(std::memory_order_relaxed); }, options.progressFreshLine);
-  }
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  bool finished = false;
-  std::thread walker([&] {
-    const bool whole = search(
-        row,
-        [&boards] {
-          boards.store(boards.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-          return true;
-        },
-        nullptr);
-    const std::lock_guard<std::mutex> lock(mutex);
-    finished = whole;
-    done = true;
-    ended.notify_one();
-  });
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!ended.wait_for(lock, walkFor, [&done] { return done; })) {
-      SearchStop = true;
+// The walk that counts the boards on a thread of its own, with --progress showing its count,
+// until it ends or is stopped.
+class CountingWalk {
+public:
+  CountingWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
+               const RunOptions& options) {
+    if (options.progress) {
+      progress_.emplace(
+          err, options.progressOnTerminal, "counted", BlockSize(),
+          [this] { return boards_.load(std::memory_order_relaxed); }, options.progressFreshLine);
     }
+    walker_ = std::thread([this, &row, search] {
+      const bool whole = search(
+          row,
+          [this] {
+            boards_.store(boards_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return true;
+          },
+          nullptr);
+      const std::lock_guard<std::mutex> lock(mutex_);
+      whole_ = whole;
+      done_ = true;
+      ended_.notify_one();
+    });
   }
-  walker.join();
-  SearchStop = false;
-  if (progress) {
-    progress->Finish();
+  ~CountingWalk() { Stop(); }
+  CountingWalk(const CountingWalk&) = delete;
+  CountingWalk& operator=(const CountingWalk&) = delete;
+
+  // Waits up to span for the walk to end; true when it has.
+  bool WaitFor(std::chrono::milliseconds span) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, span, [this] { return done_; });
   }
-  return {boards.load(std::memory_order_relaxed), finished};
-}
+
+  // Stops the walk where it is, unless it has ended; the boards counted, and whether the walk
+  // went to its end.
+  std::pair<std::uint64_t, bool> Stop() {
+    if (walker_.joinable()) {
+      if (!WaitFor(std::chrono::milliseconds(0))) {
+        SearchStop = true;
+      }
+      walker_.join();
+      SearchStop = false;
+      if (progress_) {
+        progress_->Finish();
+      }
+    }
+    return {boards_.load(std::memory_order_relaxed), whole_};
+  }
+
+private:
+  std::atomic<std::uint64_t> boards_{0};
+  std::optional<Progress> progress_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  bool whole_ = false;
+  std::thread walker_;
+};
 
 // Sizes the run without writing; the line on out gives what the file would hold.
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
@@ -96,21 +158,37 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
     if (exact) {
       sizing.boards = *exact;
     } else {
-      const auto [walked, whole] = WalkCount(*row, err, search, options, counting.walkFor);
+      CountingWalk walk(*row, err, search, options);
+      // Most walks that end at all end at once; for the others the estimate starts beside
+      // the walk, and is called off if the walk ends after all.
+      std::atomic<bool> walkEnded{walk.WaitFor(counting.walkAlone)};
+      Estimate estimate;
+      std::thread estimator;
+      if (!walkEnded && counting.estimate != nullptr) {
+        estimator = std::thread([&estimate, &walkEnded, &counting, row, side = M, target = N] {
+          estimate = counting.estimate(*row, side, target, &walkEnded);
+        });
+      }
+      walk.WaitFor(counting.walkFor);
+      const auto [walked, whole] = walk.Stop();
+      walkEnded = whole;
+      if (estimator.joinable()) {
+        estimator.join();
+      }
       sizing.boards = static_cast<unsigned long>(walked);
       if (!whole) {
         sizing.form = SizingForm::AtLeast;
         if (counting.estimate != nullptr) {
-          const Estimate estimate = counting.estimate(*row, M, N);
           if (estimate.atLeast > sizing.boards) {
             sizing.boards = estimate.atLeast;
           }
+          const long double unit = std::pow(10.0L, estimate.scale);
           // An interval below boards already counted is no interval.
-          if (estimate.interval && sizing.boards.get_d() <= estimate.high) {
+          if (estimate.interval && ToLongDouble(sizing.boards) <= estimate.high * unit) {
             sizing.form = SizingForm::Estimate;
-            sizing.estimate = estimate.boards;
-            sizing.low = estimate.low;
-            sizing.high = estimate.high;
+            sizing.estimate = estimate.boards * unit;
+            sizing.low = estimate.low * unit;
+            sizing.high = estimate.high * unit;
           }
         }
       }
@@ -146,7 +224,7 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     CountBoards(FindPiece(figure), out, err, search, options, counting);
     return 0;
   }
-  const int status = WriteBoards(*FindPiece(figure), err, search, options);
+  const int status = WriteBoards(*FindPiece(figure), err, search, options, counting);
   out.flush();
   return status;
 }

@@ -1,6 +1,7 @@
 // The whole run: reset the solution file, hold the dialogue, search and write (or count).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <istream>
 #include <optional>
@@ -19,10 +20,14 @@ using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>
 // walkFor allows, else an estimate. The tests swap these (nullptr: the step is left out).
 struct Counting {
   std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target) = CountExactly;
-  Estimate (*estimate)(const PieceRow& row, int side, int target) =
-      [](const PieceRow& row, int side, int target) { return EstimateCount(row, side, target); };
-  // Long enough for the walks that end at once, short enough to leave the estimate its second.
-  static constexpr std::chrono::milliseconds WalkForAtMost{600};
+  // stop, when given, ends the estimate early once set; its result is then of no use.
+  Estimate (*estimate)(const PieceRow& row, int side, int target,
+                       const std::atomic<bool>* stop) = EstimateCount;
+  // The walk goes alone for walkAlone, long enough for the walks that end at once, then beside
+  // the estimate up to walkFor in all, short enough to leave the estimate its second.
+  static constexpr std::chrono::milliseconds WalkAloneFor{50};
+  static constexpr std::chrono::milliseconds WalkForAtMost{300};
+  std::chrono::milliseconds walkAlone = WalkAloneFor;
   std::chrono::milliseconds walkFor = WalkForAtMost;
 };
 
@@ -30,7 +35,8 @@ struct Counting {
 // early or the solution file could not be written (one line on err says which). The
 // search to run can be swapped, so that the dialogue's paths are testable on their own.
 // With options.count the solution file is left alone and a line on out gives the boards and
-// bytes the run would write; with options.progress err shows how far the search has got.
+// bytes the run would write; with options.progress err shows how far the search has got and,
+// once counting says, what share of the run that is.
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err,
                SearchFunction search = Search, const RunOptions& options = {},
                const Counting& counting = {});
