@@ -176,11 +176,17 @@ TEST(SizingLine, GivesEachFormAsTheUserReadsIt) {
   about.estimate = 2.2834e14L;
   about.low = 2.2471e14L;
   about.high = 2.3149e14L;
+  // The interval rounded outwards, so that it holds all the unrounded one holds.
   EXPECT_EQ(SizingLine(about, 1280),
-            "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)");
+            "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.24e14 and 2.32e14 boards)");
   EXPECT_EQ(Scientific(9.996e9L), "1.00e10");
   EXPECT_EQ(Scientific(1.5e1232L), "1.50e1232");
   EXPECT_EQ(Scientific(3.0L), "3.00e0");
+  EXPECT_EQ(Scientific(9.991e9L, Rounding::Up), "1.00e10");
+  EXPECT_EQ(Scientific(9.999e9L, Rounding::Down), "9.99e9");
+  EXPECT_EQ(Scientific(1.234e1232L, Rounding::Down), "1.23e1232");
+  EXPECT_EQ(Scientific(1.234e1232L, Rounding::Up), "1.24e1232");
+  EXPECT_EQ(Scientific(7.0L, Rounding::Up), "7.00e0");
 }
 
 } // namespace

@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
               Full + "\n126886932185884164103433389335161480802865516174545192198801894375214704"
                      "230400000000000000 boards, 104783228599103142716615292912976350847006343"
                      "2569394197177706043750523027534643200000000000000 bytes\n"},
-        Known{"5 64 1",
-              Full + "\n18446744073709551616 boards, 152333212560693477244928 bytes\n"},
+        Known{"5 64 1", Full + "\n18446744073709551616 boards, 152333212560693477244928 bytes\n"},
         // Nothing to search: nothing counted; the dialogue's ends are as without.
         Known{"7 4 1", Full + NoFigure + CountLine(0, 0)},
         Known{"3 4 2 -1", Full + Amount + CountLine(0, 0)},
@@ -243,7 +242,8 @@ TEST(ProgressOption, OneLineRewrittenOnATerminal) {
 }
 
 // The real program with its standard error on a pseudo-terminal: it tells the terminal apart
-// and rewrites its line; an interrupt still leaves whole blocks.
+// and rewrites its line, which gives the share and the time left once the exact total (counted
+// beside the run) is known; an interrupt still leaves whole blocks.
 TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
   ScratchDir dir;
   WriteFile(dir.file(".stdin"), "2 8 2 12\n");
@@ -263,10 +263,12 @@ TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
     ::_exit(127);
   }
   ::close(other);
-  // Read until two states have been shown, or for at most 30 seconds.
+  // Read until two states have been shown, the last with the time left, or for at most 30
+  // seconds.
   std::string shown;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::count(shown.begin(), shown.end(), '\r') < 2 &&
+  while ((std::count(shown.begin(), shown.end(), '\r') < 2 ||
+          shown.find(" left") == std::string::npos) &&
          std::chrono::steady_clock::now() < deadline) {
     pollfd ready{terminal, POLLIN, 0};
     if (::poll(&ready, 1, 100) > 0) {
@@ -283,10 +285,16 @@ TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
   ::close(terminal);
   ASSERT_GE(std::count(shown.begin(), shown.end(), '\r'), 2) << shown;
   EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
-  for (const std::string& state : Pieces(shown.substr(1), '\r')) {
+  const std::vector<std::string> states = Pieces(shown.substr(1), '\r');
+  for (const std::string& state : states) {
     EXPECT_EQ(state.rfind("placements: ", 0), 0U) << state;
     EXPECT_NE(state.find(" boards written, "), std::string::npos) << state;
   }
+  // 12 kings on 8 x 8 are about 1.4e11 boards: a share below 1% and a long time left.
+  ASSERT_FALSE(states.empty());
+  const std::string& last = states.back();
+  EXPECT_TRUE(last.find("%, ") != std::string::npos && last.find(" left") != std::string::npos)
+      << last;
   ExpectWholeValidBlocks(ReadFile(dir.file("MyFile")), {2, 8, 12});
 }
 

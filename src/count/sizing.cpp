@@ -1,7 +1,33 @@
 #include "count/sizing.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+std::string Scientific(long double value, Rounding rounding) {
+  if (!std::isfinite(value) || value <= 0) {
+    return Scientific(value);
+  }
+  // Three digits: the value as hundredths of its leading power of ten, rounded as asked.
+  constexpr long double Hundred = 100;
+  constexpr long double Thousand = 1000;
+  int exponent = static_cast<int>(std::floor(std::log10(value)));
+  long double digits = value / std::pow(10.0L, exponent) * Hundred;
+  digits = rounding == Rounding::Down ? std::floor(digits) : std::ceil(digits);
+  if (digits >= Thousand) {
+    digits = std::ceil(digits / 10);
+    ++exponent;
+  } else if (digits < Hundred) {
+    digits = Hundred; // log10 came out one too high
+  }
+  const auto whole = static_cast<long>(digits);
+  constexpr long Decimals = 100;
+  std::string decimals = std::to_string(whole % Decimals);
+  if (decimals.size() < 2) {
+    decimals.insert(0, 1, '0');
+  }
+  return std::to_string(whole / Decimals) + "." + decimals + "e" + std::to_string(exponent);
+}
 
 std::string Scientific(long double value) {
   constexpr std::size_t Room = 64;
@@ -30,6 +56,6 @@ std::string SizingLine(const Sizing& sizing, std::size_t blockSize) {
   }
   const long double bytes = sizing.estimate * static_cast<long double>(blockSize);
   return "about " + Scientific(sizing.estimate) + " boards, about " + Scientific(bytes) +
-         " bytes (95% between " + Scientific(sizing.low) + " and " + Scientific(sizing.high) +
-         " boards)";
+         " bytes (95% between " + Scientific(sizing.low, Rounding::Down) + " and " +
+         Scientific(sizing.high, Rounding::Up) + " boards)";
 }

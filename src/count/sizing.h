@@ -15,9 +15,15 @@ struct Sizing {
 };
 
 // The --count line without its line end: "<boards> boards, <bytes> bytes", all digits;
-// "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)";
+// "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)", the
+// interval rounded outwards;
 // or "at least <boards> boards, at least <bytes> bytes".
 std::string SizingLine(const Sizing& sizing, std::size_t blockSize);
 
 // A count in three significant digits, e-notation without a plus or leading zeros: 2.28e14.
 std::string Scientific(long double value);
+
+// The same rounded down or up, so that an interval printed in three digits still holds what
+// the unrounded one holds.
+enum class Rounding { Down, Up };
+std::string Scientific(long double value, Rounding rounding);

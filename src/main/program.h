@@ -26,7 +26,7 @@ struct Counting {
   // The walk goes alone for walkAlone, long enough for the walks that end at once, then beside
   // the estimate up to walkFor in all, short enough to leave the estimate its second.
   static constexpr std::chrono::milliseconds WalkAloneFor{50};
-  static constexpr std::chrono::milliseconds WalkForAtMost{300};
+  static constexpr std::chrono::milliseconds WalkForAtMost{200};
   std::chrono::milliseconds walkAlone = WalkAloneFor;
   std::chrono::milliseconds walkFor = WalkForAtMost;
 };
