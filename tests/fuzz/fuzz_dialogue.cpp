@@ -113,6 +113,7 @@ Run RunOnce(const std::string& input, bool count) {
   // Counted by the recording search alone, which finds no board: no exact method, no estimate.
   Counting walkOnly;
   walkOnly.exact = nullptr;
+  walkOnly.estimate = nullptr;
   run.status = RunProgram(in, out, err, RecordSearch, options, walkOnly);
   run.out = out.str();
   run.err = err.str();
