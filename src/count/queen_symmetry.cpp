@@ -114,8 +114,8 @@ private:
       int order = 0;
       for (int x = 0; x < side_ && order == 0; ++x) {
         const int from = flipRows ? last - x : x;
-        const int to = swap ? row(from) : column(from);
-        const int image = flipColumns ? last - to : to;
+        const int mapped = swap ? row(from) : column(from);
+        const int image = flipColumns ? last - mapped : mapped;
         order = image < column(x) ? -1 : image > column(x) ? 1 : 0;
       }
       if (order < 0) {

@@ -42,6 +42,7 @@ public:
   int reach() const { return reach_; }
   std::uint32_t full() const { return (1U << width_) - 1; }
   // The cells of a row that pieces in a row distance rows away attack (0: the same row).
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   std::uint32_t Attacked(std::uint32_t pieces, int distance) const {
     std::uint32_t attacked = 0;
     for (const int shift : byDistance_[static_cast<std::size_t>(distance)]) {

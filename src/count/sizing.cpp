@@ -9,13 +9,14 @@ std::string Scientific(long double value, Rounding rounding) {
     return Scientific(value);
   }
   // Three digits: the value as hundredths of its leading power of ten, rounded as asked.
+  constexpr long double Ten = 10;
   constexpr long double Hundred = 100;
   constexpr long double Thousand = 1000;
   int exponent = static_cast<int>(std::floor(std::log10(value)));
-  long double digits = value / std::pow(10.0L, exponent) * Hundred;
+  long double digits = value / std::pow(Ten, exponent) * Hundred;
   digits = rounding == Rounding::Down ? std::floor(digits) : std::ceil(digits);
   if (digits >= Thousand) {
-    digits = std::ceil(digits / 10);
+    digits = std::ceil(digits / Ten);
     ++exponent;
   } else if (digits < Hundred) {
     digits = Hundred; // log10 came out one too high

@@ -24,6 +24,27 @@ long double ToLongDouble(const mpz_class& count) {
   return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(exponent));
 }
 
+// One of an estimate's figures in boards, undoing its scale.
+long double Unscaled(const Estimate& estimate, double figure) {
+  constexpr long double Ten = 10;
+  return figure * std::pow(Ten, estimate.scale);
+}
+
+// Takes what the estimate adds to a walk that did not end (sizing.boards, its count): a proven
+// lower bound, and an interval where the estimate backs one that lies above what was counted.
+void AddEstimate(const Estimate& estimate, Sizing& sizing) {
+  sizing.form = SizingForm::AtLeast;
+  if (estimate.atLeast > sizing.boards) {
+    sizing.boards = estimate.atLeast;
+  }
+  if (estimate.interval && ToLongDouble(sizing.boards) <= Unscaled(estimate, estimate.high)) {
+    sizing.form = SizingForm::Estimate;
+    sizing.estimate = Unscaled(estimate, estimate.boards);
+    sizing.low = Unscaled(estimate, estimate.low);
+    sizing.high = Unscaled(estimate, estimate.high);
+  }
+}
+
 int FileFailure(std::ostream& err, const char* doing, int error) {
   err << "placements: cannot " << doing << ' ' << SolutionFileName << ": " << std::strerror(error)
       << '\n';
@@ -46,8 +67,8 @@ public:
           } else if (counting.estimate != nullptr) {
             const Estimate estimate = counting.estimate(row, side, target, &stop_);
             if (!stop_ && estimate.interval) {
-              progress.SetTotal({ProgressTotal::Form::Estimated,
-                                 estimate.boards * std::pow(10.0L, estimate.scale)});
+              progress.SetTotal(
+                  {ProgressTotal::Form::Estimated, Unscaled(estimate, estimate.boards)});
             }
           }
         }) {}
@@ -177,20 +198,7 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
       }
       sizing.boards = static_cast<unsigned long>(walked);
       if (!whole) {
-        sizing.form = SizingForm::AtLeast;
-        if (counting.estimate != nullptr) {
-          if (estimate.atLeast > sizing.boards) {
-            sizing.boards = estimate.atLeast;
-          }
-          const long double unit = std::pow(10.0L, estimate.scale);
-          // An interval below boards already counted is no interval.
-          if (estimate.interval && ToLongDouble(sizing.boards) <= estimate.high * unit) {
-            sizing.form = SizingForm::Estimate;
-            sizing.estimate = estimate.boards * unit;
-            sizing.low = estimate.low * unit;
-            sizing.high = estimate.high * unit;
-          }
-        }
+        AddEstimate(estimate, sizing);
       }
     }
   }

@@ -29,7 +29,7 @@ std::string ReadableBytes(double bytes);
 
 // A span of seconds in the unit people read it in: "4 s", "12 min", "3 h", "5 days",
 // "31 years", "1.23e9 years".
-std::string ReadableSpan(long double seconds);
+std::string ReadableSpan(long double span);
 
 // One status line: the boards so far, their bytes, the seconds, the pace; an exact total adds
 // the share and the time left, an estimated one the total and the time left.
