@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -241,6 +242,30 @@ TEST(ProgressOption, OneLineRewrittenOnATerminal) {
   EXPECT_NE(states.back().find(", done"), std::string::npos);
 }
 
+// Reads what the program writes on the terminal until enough says so, or for at most 30
+// seconds; then interrupts it, expects it to end by the interrupt, and closes the terminal.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::string ReadThenInterrupt(int terminal, pid_t pid,
+                              const std::function<bool(const std::string&)>& enough) {
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!enough(shown) && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      char buffer[256];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  EXPECT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  ::close(terminal);
+  return shown;
+}
+
 // The real program with its standard error on a pseudo-terminal: it tells the terminal apart
 // and rewrites its line, which gives the share and the time left once the exact total (counted
 // beside the run) is known; an interrupt still leaves whole blocks.
@@ -263,26 +288,11 @@ TEST(ProgressOption, TheProgramRewritesItsLineOnAPseudoTerminal) {
     ::_exit(127);
   }
   ::close(other);
-  // Read until two states have been shown, the last with the time left, or for at most 30
-  // seconds.
-  std::string shown;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((std::count(shown.begin(), shown.end(), '\r') < 2 ||
-          shown.find(" left") == std::string::npos) &&
-         std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 100) > 0) {
-      char buffer[256];
-      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-      if (got <= 0) {
-        break;
-      }
-      shown.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
-  ::close(terminal);
+  // Until two states have been shown, the last with the time left.
+  const std::string shown = ReadThenInterrupt(terminal, pid, [](const std::string& read) {
+    return std::count(read.begin(), read.end(), '\r') >= 2 &&
+           read.find(" left") != std::string::npos;
+  });
   ASSERT_GE(std::count(shown.begin(), shown.end(), '\r'), 2) << shown;
   EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
   const std::vector<std::string> states = Pieces(shown.substr(1), '\r');
@@ -323,24 +333,11 @@ TEST(ProgressOption, TheStatusStartsBelowThePromptWhenTheRepliesArePipedIn) {
     ::_exit(127);
   }
   ::close(other);
-  // Read until the first status has been shown, or for at most 30 seconds.
+  // Until the first status has been shown.
   const std::string status = "placements: ";
-  std::string shown;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (shown.find(status) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 100) > 0) {
-      char buffer[256];
-      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-      if (got <= 0) {
-        break;
-      }
-      shown.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
-  ::close(terminal);
+  const std::string shown = ReadThenInterrupt(terminal, pid, [&status](const std::string& read) {
+    return read.find(status) != std::string::npos;
+  });
   const std::size_t first = shown.find(status);
   ASSERT_NE(first, std::string::npos) << shown;
   EXPECT_EQ(shown.substr(0, first), Full + Amount + "\n\r") << shown;
