@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 
 #include "board/board.h"
@@ -84,7 +86,6 @@ TEST_P(EstimateCoverage, IntervalHoldsTheExactCount) {
   const Case c = GetParam();
   const mpz_class exact = Exact(c);
   const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
-  ASSERT_EQ(estimate.scale, 0);
   EXPECT_LE(estimate.atLeast, exact);
   ASSERT_TRUE(estimate.interval) << "estimate " << estimate.boards;
   EXPECT_LE(estimate.low, exact.get_d());
@@ -158,11 +159,11 @@ TEST(Estimate, StopEndsItEarly) {
   EXPECT_LT(took.count(), Soon);
 }
 
-// Counts past a double's range come scaled: horses on 64 x 64 with 1000 of them.
-TEST(Estimate, HugeCountsAreScaled) {
+// Counts past a double's range are held: horses on 64 x 64 with 1000 of them.
+TEST(Estimate, HugeCountsAreHeld) {
   const Estimate estimate = EstimateCount(*FindPiece(Horse), 64, 1000, TestEffort);
-  EXPECT_GT(estimate.scale, 0);
-  EXPECT_GT(estimate.boards, 1);
+  EXPECT_GT(estimate.boards, static_cast<long double>(std::numeric_limits<double>::max()));
+  EXPECT_TRUE(std::isfinite(estimate.boards));
   const mpz_class oneColour = estimate.atLeast;
   EXPECT_GT(oneColour, 0);
 }

@@ -27,8 +27,9 @@ mpz_class CountElephants(int side, int target);
 // take more than 16 cells (kings past 16, horses past 8).
 std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target);
 
-// Queens at the maximum: the first row's queen in the left half, counted twice, the work
-// shared by two threads. Nothing below the maximum or past side 16.
+// Queens at the maximum: one board of each set of images under the square's eight symmetries,
+// weighted by the size of the set, the work shared by two threads. Nothing below the maximum
+// or past side 16.
 std::optional<mpz_class> CountQueensAtMaximum(int side, int target);
 
 // Counts by number of pieces (index 0 to maxPieces) of the boards of width columns and height

@@ -1,6 +1,8 @@
 #include "count/estimate.h"
 
 #include "count/count.h"
+#include "count/sizing.h"
+#include "search/bounds.h"
 
 #include <algorithm>
 #include <array>
@@ -36,10 +38,10 @@ constexpr double MostWalks = 200000;
 // 2.131, but the runs' spread is itself a sample and their tail is long; sweeps over cases with
 // known counts missed about one in twenty at 2.131 and one in seventy at 2.6.
 constexpr long double Spread95 = 2.6L;
+constexpr long double ArithmeticSlack = 1e-12L; // relative, far above long double's rounding
 constexpr long double LargestShare = 0.25L;     // of the runs' sum, for any one run
 constexpr long double LargestLogSpread = 0.35L; // standard deviation of the runs' logarithms
 constexpr long double HalvesApart = 3.0L;       // standard errors between the threads' means
-constexpr int BitsPerWord = 64;
 constexpr int LookAheadUpTo = 8;
 // Blocks for the lower bound: kings up to side 16 make one block, counted whole; past it,
 // narrower blocks keep the count within the time. Horses' rows a step reaches stay within 16.
@@ -61,7 +63,7 @@ bool HasStep(const AttackSet& set, Step step) {
 
 double Uniform(std::mt19937_64& random) {
   constexpr int MantissaBits = 53;
-  return static_cast<double>(random() >> (BitsPerWord - MantissaBits)) *
+  return static_cast<double>(random() >> (MaskBits - MantissaBits)) *
          std::ldexp(1.0, -MantissaBits);
 }
 
@@ -79,7 +81,7 @@ int Bits(Mask mask) {
   return static_cast<int>((mask * Ones) >> TopByte);
 }
 
-Mask LowBits(int count) { return count >= BitsPerWord ? ~Mask{0} : (Mask{1} << count) - 1; }
+Mask LowBits(int count) { return count >= MaskBits ? ~Mask{0} : (Mask{1} << count) - 1; }
 
 // Queens and rooks: a unit is a row, the free cells those no line of a piece above crosses.
 struct RowModel {
@@ -123,7 +125,7 @@ struct RowModel {
 // fixed order, are where walks die.
 struct QueenModel {
   __extension__ typedef unsigned __int128 Diagonals; // NOLINT(modernize-use-using)
-  std::array<double, BitsPerWord + 2> logs{};        // logs[i] = ln i, ln 0 a hopeless row
+  std::array<double, MaskBits + 2> logs{};           // logs[i] = ln i, ln 0 a hopeless row
   struct State {
     Mask decided = 0;
     Mask columns = 0;
@@ -162,7 +164,7 @@ struct QueenModel {
   }
   // Takes the undecided row with the fewest free cells next, and sums the guide's logarithms.
   void Survey(State& state) const {
-    int fewest = BitsPerWord + 1;
+    int fewest = MaskBits + 1;
     state.tight = 0;
     state.loose = 0;
     for (Mask rows = LowBits(side) & ~state.decided; rows != 0; rows &= rows - 1) {
@@ -197,8 +199,8 @@ struct KingBandModel {
     if (unitsLeft == 0) {
       return 0;
     }
-    std::array<int, BitsPerWord> cells{};
-    std::array<long double, BitsPerWord> scores{};
+    std::array<int, MaskBits> cells{};
+    std::array<long double, MaskBits> scores{};
     const int points = Scores(state, cells, scores);
     long double next = 0;
     for (int i = 0; i < points; ++i) {
@@ -223,8 +225,8 @@ struct KingBandModel {
            !(square + 1 < squares && right && above(square + 1, false));
   }
   // Each switch point's number of bands, in cells and scores; returns the number of points.
-  int Scores(const State& state, std::array<int, BitsPerWord>& cells,
-             std::array<long double, BitsPerWord>& scores) const {
+  int Scores(const State& state, std::array<int, MaskBits>& cells,
+             std::array<long double, MaskBits>& scores) const {
     // Squares before the switch point have their king on the left column.
     long double suffix = 1;
     for (int j = squares - 1; j >= 0; --j) {
@@ -318,7 +320,7 @@ struct DiagonalModel {
 // cell its steps reach holds a piece.
 struct StepModel {
   struct State {
-    std::array<Mask, BitsPerWord> rows{};
+    std::array<Mask, MaskBits> rows{};
   };
   static constexpr int MostCells = 4;
   struct Unit {
@@ -332,7 +334,7 @@ struct StepModel {
   std::vector<std::vector<int>> reach; // per cell x * 64 + y, the cells its steps reach
 
   StepModel(const AttackSet& set, int side)
-      : side(side), steps(set.count), reach(static_cast<std::size_t>(BitsPerWord) * side) {
+      : side(side), steps(set.count), reach(static_cast<std::size_t>(MaskBits) * side) {
     const bool kings = HasStep(set, {1, 1});
     for (int x = 0; x < side; x += 2) {
       const std::size_t before = units.size();
@@ -381,7 +383,7 @@ struct StepModel {
   static constexpr bool LookAhead = true;
   static long double Guide(const State& /*state*/, int /*left*/, int /*unitsLeft*/) { return 0; }
   static void Survey(State& /*state*/) {}
-  static int Cell(int x, int y) { return x * BitsPerWord + y; }
+  static int Cell(int x, int y) { return x * MaskBits + y; }
   int Units() const { return static_cast<int>(units.size()); }
   double UnitCost() const { return StepCost + static_cast<double>(units[0].count * steps); }
   bool Checkpoint(int unit) const { return (unit + 1) % unitsPerBand == 0; }
@@ -391,7 +393,7 @@ struct StepModel {
     for (int i = 0; i < cells.count; ++i) {
       const std::vector<int>& reached = reach[cells.cells[i]];
       const bool taken = std::any_of(reached.begin(), reached.end(), [&state](int cell) {
-        return ((state.rows[cell / BitsPerWord] >> (cell % BitsPerWord)) & 1U) != 0;
+        return ((state.rows[cell / MaskBits] >> (cell % MaskBits)) & 1U) != 0;
       });
       if (!taken) {
         free |= Mask{1} << i;
@@ -401,7 +403,7 @@ struct StepModel {
   }
   void Place(State& state, int unit, int index) const {
     const int cell = units[unit].cells[index];
-    state.rows[cell / BitsPerWord] |= Mask{1} << (cell % BitsPerWord);
+    state.rows[cell / MaskBits] |= Mask{1} << (cell % MaskBits);
   }
   static void Next(State& /*state*/) {}
 };
@@ -575,8 +577,8 @@ private:
   const Model& model_;
   int target_;
   const std::atomic<bool>* stop_;
-  std::array<int, BitsPerWord> cells_{};
-  std::array<long double, BitsPerWord> scores_{};
+  std::array<int, MaskBits> cells_{};
+  std::array<long double, MaskBits> scores_{};
   int choices_ = 0;
   std::mt19937_64 random_;
   std::vector<Walk> now_;
@@ -589,7 +591,7 @@ std::uint64_t Seed(const PieceRow& row, int side, int target, int replicate) {
   std::seed_seq seq{row.code, side, target, replicate};
   std::array<std::uint32_t, 2> words{};
   seq.generate(words.begin(), words.end());
-  return (std::uint64_t{words[0]} << (BitsPerWord / 2)) | words[1];
+  return (std::uint64_t{words[0]} << (MaskBits / 2)) | words[1];
 }
 
 // One case to estimate, and how much work to spend on it.
@@ -634,15 +636,7 @@ void Summarise(const std::vector<long double>& results, Estimate& estimate) {
     halves[i % 2] += results[i] / (count / 2);
   }
   const long double mean = sum / count;
-  constexpr long double LargestPlain = 1e300L;
-  constexpr int ScaleDigits = 15;
-  long double unit = 1;
-  if (mean >= LargestPlain) {
-    estimate.scale = static_cast<int>(std::floor(std::log10(mean))) - ScaleDigits;
-    constexpr long double Ten = 10;
-    unit = std::pow(Ten, estimate.scale);
-  }
-  estimate.boards = static_cast<double>(mean / unit);
+  estimate.boards = mean;
   if (mean == 0 ||
       std::any_of(results.begin(), results.end(), [](long double value) { return value == 0; })) {
     return;
@@ -665,8 +659,10 @@ void Summarise(const std::vector<long double>& results, Estimate& estimate) {
   const bool agree = std::abs(halves[0] - halves[1]) <= HalvesApart * halvesError;
   if (largest / sum <= LargestShare && logSpread <= LargestLogSpread && agree) {
     estimate.interval = true;
-    estimate.low = static_cast<double>(std::max(0.0L, mean - Spread95 * error) / unit);
-    estimate.high = static_cast<double>((mean + Spread95 * error) / unit);
+    // Widened by what the walks' long double arithmetic may have lost, so that runs that all
+    // agree exactly (rooks) still hold the count.
+    estimate.low = std::max(0.0L, mean - Spread95 * error) * (1 - ArithmeticSlack);
+    estimate.high = (mean + Spread95 * error) * (1 + ArithmeticSlack);
   }
 }
 
@@ -721,7 +717,7 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
     estimate.interval = true;
     return estimate;
   }
-  if (target == 0 || side > BitsPerWord) {
+  if (target == 0 || side > MaskBits) {
     estimate.boards = target == 0 ? 1 : 0;
     estimate.interval = target == 0;
     estimate.low = estimate.high = estimate.boards;
@@ -736,9 +732,10 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
   estimate.atLeast = LowerBound(job);
   Summarise(results, estimate);
   // An interval wholly below a proven bound missed boards the samples should have met.
-  if (estimate.scale == 0 && estimate.atLeast > estimate.boards) {
-    estimate.interval = estimate.interval && estimate.atLeast <= estimate.high;
-    estimate.boards = estimate.atLeast.get_d();
+  const long double atLeast = ToLongDouble(estimate.atLeast);
+  if (atLeast > estimate.boards) {
+    estimate.interval = estimate.interval && atLeast <= estimate.high;
+    estimate.boards = atLeast;
     if (estimate.interval) {
       estimate.low = std::max(estimate.low, estimate.boards);
     } else {

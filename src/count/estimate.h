@@ -10,14 +10,12 @@
 
 #include "rules/rules.h"
 
+// Counts reach about 1e1232 (horses on 64 x 64), past a double's range: long double holds them.
 struct Estimate {
-  double boards = 0;     // the estimate of the number of boards
-  bool interval = false; // the samples back the interval below
-  double low = 0;        // the 95% interval, when backed
-  double high = 0;
-  // Counts reach about 1e1232 (horses on 64 x 64), past a double's range: boards, low and high
-  // are then in units of 10^scale; scale is 0 for counts below 1e300.
-  int scale = 0;
+  long double boards = 0; // the estimate of the number of boards
+  bool interval = false;  // the samples back the interval below
+  long double low = 0;    // the 95% interval, when backed
+  long double high = 0;
   mpz_class atLeast = 0; // a proven lower bound on the number of boards
 };
 

@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+long double ToLongDouble(const mpz_class& count) {
+  long exponent = 0;
+  const double mantissa = mpz_get_d_2exp(&exponent, count.get_mpz_t());
+  return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(exponent));
+}
+
 std::string Scientific(long double value, Rounding rounding) {
   if (!std::isfinite(value) || value <= 0) {
     return Scientific(value);

@@ -20,6 +20,9 @@ struct Sizing {
 // or "at least <boards> boards, at least <bytes> bytes".
 std::string SizingLine(const Sizing& sizing, std::size_t blockSize);
 
+// A count as a long double, whose range holds every count of a 64 x 64 board.
+long double ToLongDouble(const mpz_class& count);
+
 // A count in three significant digits, e-notation without a plus or leading zeros: 2.28e14.
 std::string Scientific(long double value);
 

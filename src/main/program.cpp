@@ -1,7 +1,6 @@
 #include "main/program.h"
 
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -17,19 +16,6 @@
 
 namespace {
 
-// A count as a long double, whose range holds every count of a 64 x 64 board.
-long double ToLongDouble(const mpz_class& count) {
-  long exponent = 0;
-  const double mantissa = mpz_get_d_2exp(&exponent, count.get_mpz_t());
-  return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(exponent));
-}
-
-// One of an estimate's figures in boards, undoing its scale.
-long double Unscaled(const Estimate& estimate, double figure) {
-  constexpr long double Ten = 10;
-  return figure * std::pow(Ten, estimate.scale);
-}
-
 // Takes what the estimate adds to a walk that did not end (sizing.boards, its count): a proven
 // lower bound, and an interval where the estimate backs one that lies above what was counted.
 void AddEstimate(const Estimate& estimate, Sizing& sizing) {
@@ -37,11 +23,11 @@ void AddEstimate(const Estimate& estimate, Sizing& sizing) {
   if (estimate.atLeast > sizing.boards) {
     sizing.boards = estimate.atLeast;
   }
-  if (estimate.interval && ToLongDouble(sizing.boards) <= Unscaled(estimate, estimate.high)) {
+  if (estimate.interval && ToLongDouble(sizing.boards) <= estimate.high) {
     sizing.form = SizingForm::Estimate;
-    sizing.estimate = Unscaled(estimate, estimate.boards);
-    sizing.low = Unscaled(estimate, estimate.low);
-    sizing.high = Unscaled(estimate, estimate.high);
+    sizing.estimate = estimate.boards;
+    sizing.low = estimate.low;
+    sizing.high = estimate.high;
   }
 }
 
@@ -67,8 +53,7 @@ public:
           } else if (counting.estimate != nullptr) {
             const Estimate estimate = counting.estimate(row, side, target, &stop_);
             if (!stop_ && estimate.interval) {
-              progress.SetTotal(
-                  {ProgressTotal::Form::Estimated, Unscaled(estimate, estimate.boards)});
+              progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
             }
           }
         }) {}
