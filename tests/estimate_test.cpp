@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -147,16 +146,15 @@ TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
   EXPECT_LT(estimate.atLeast.get_d(), Published);
 }
 
-// A stop already set ends the estimate at once (a full one takes about a second) and backs
-// nothing.
+// A stop already set ends the estimate with nothing to show: no estimate, no interval, no
+// bound (a full one gives all three for queens on 64 x 64 but the bound). Not timed: the
+// machines are shared, and a sanitized run under load took 0.38 s for it.
 TEST(Estimate, StopEndsItEarly) {
   const std::atomic<bool> stop{true};
-  const auto start = std::chrono::steady_clock::now();
   const Estimate estimate = EstimateCount(*FindPiece(Queen), 64, 64, &stop);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(estimate.interval);
-  constexpr double Soon = 0.3; // seconds
-  EXPECT_LT(took.count(), Soon);
+  EXPECT_EQ(estimate.boards, 0);
+  EXPECT_EQ(estimate.atLeast, 0);
 }
 
 // Counts past a double's range are held: horses on 64 x 64 with 1000 of them.
