@@ -1,0 +1,11 @@
+// The sizing run (--count): what the run would write, without writing it.
+#pragma once
+
+#include <ostream>
+
+#include "main/program.h"
+
+// Sizes the run without writing; the line on out gives what the file would hold. A null row
+// (no such figure) sizes the empty run.
+void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
+                 const RunOptions& options, const Counting& counting);
