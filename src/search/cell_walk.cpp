@@ -1,3 +1,4 @@
+#include "search/range_ends.h"
 #include "search/walks.h"
 
 #include <algorithm>
@@ -20,8 +21,9 @@ namespace {
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
 class Walk {
 public:
-  Walk(const PieceRow& row, const Emit& emit, const StepProbe* probe)
-      : row_(row), emit_(emit), probe_(probe), cells_(M * M), attacked_(cells_, 0) {
+  Walk(const PieceRow& row, const Emit& emit, const StepProbe* probe, RangeEnds* ends)
+      : row_(row), emit_(emit), probe_(probe), ends_(ends != nullptr ? *ends : whole_),
+        cells_(M * M), attacked_(cells_, 0) {
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
       if (group == nullptr) {
@@ -52,7 +54,7 @@ public:
       return false;
     }
     if (placed == N) {
-      return emit_();
+      return ends_.BeforeFrom() || emit_();
     }
     const int bound = Bound();
     if (probe_ != nullptr) {
@@ -67,16 +69,20 @@ public:
     if (open) {
       ChangeFree(cell, Lost);
     }
-    bool goOn = From(cell + 1, placed);
+    bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] { return From(cell + 1, placed); });
     // A cell that a placed piece attacks is known unsafe without asking the attack test.
     if (goOn && open) {
-      ChessBoard[x][y] = 1;
-      if (row_.attackTest(x, y)) {
-        Attack(x, y, true);
-        goOn = From(cell + 1, placed + 1);
-        Attack(x, y, false);
-      }
-      ChessBoard[x][y] = 0;
+      goOn = ends_.Try(cell, cell + 1, &cell, 1, [&] {
+        bool goOnWith = true;
+        ChessBoard[x][y] = 1;
+        if (row_.attackTest(x, y)) {
+          Attack(x, y, true);
+          goOnWith = From(cell + 1, placed + 1);
+          Attack(x, y, false);
+        }
+        ChessBoard[x][y] = 0;
+        return goOnWith;
+      });
     }
     if (open) {
       ChangeFree(cell, Regained);
@@ -142,6 +148,8 @@ private:
   const PieceRow& row_;
   const Emit& emit_;
   const StepProbe* probe_;
+  RangeEnds whole_;
+  RangeEnds& ends_;
   const int cells_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
@@ -150,9 +158,9 @@ private:
 
 } // namespace
 
-bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-              const StepProbe* probe) {
-  Walk walk(row, emit, probe);
+bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, const StepProbe* probe,
+              RangeEnds* ends) {
+  Walk walk(row, emit, probe, ends);
   const bool finished = walk.From(0, 0);
   visited += walk.visited();
   return finished;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/bounds.h"
+#include "search/range_ends.h"
 #include "search/walks.h"
 
 namespace {
@@ -311,7 +312,7 @@ private:
 } // namespace
 
 bool DiagonalWalk(const PieceRow& /*row*/, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe) {
+                  const StepProbe* probe, RangeEnds* /*ends*/) {
   DiagonalWalker walker(emit, visited, probe);
   return walker.From(0, 0);
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/range_ends.h"
 #include "search/walks.h"
 
 namespace {
@@ -465,7 +466,7 @@ private:
 } // namespace
 
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe) {
+                  const StepProbe* probe, RangeEnds* /*ends*/) {
   MatchingWalker walker(row, emit, visited, probe);
   return walker.Walk();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "search/range_ends.h"
+#include "search/walks.h"
 
 int ComparePlacements(const Placement& one, const Placement& other) {
   const std::size_t common = std::min(one.size(), other.size());
@@ -42,13 +44,50 @@ Placement CurrentPlacement() {
   return placement;
 }
 
-bool SearchRange(const PieceRow& row, const BoardRange& range, const std::function<bool()>& emit,
-                 std::uint64_t* visited) {
-  // Provisional: walks from the first board and drops the boards before range.from.
+namespace {
+
+// By cell of a board of cells cells, the first cell of placement from there on.
+std::vector<int> NextCells(const std::optional<Placement>& placement, int cells) {
+  std::vector<int> next;
+  if (!placement) {
+    return next;
+  }
+  std::vector<char> holds(static_cast<std::size_t>(cells), 0);
+  for (const int cell : *placement) {
+    holds[static_cast<std::size_t>(cell)] = 1;
+  }
+  next.assign(static_cast<std::size_t>(cells) + 1, cells);
+  for (int cell = cells - 1; cell >= 0; --cell) {
+    next[cell] = holds[cell] != 0 ? cell : next[cell + 1];
+  }
+  return next;
+}
+
+enum class Order : std::uint8_t { Before, Same, After };
+
+// The step's cells against a placement's, where the path agreed with it up to first; next
+// receives the placement's first cell from last on when they are the same.
+Order CompareStep(const std::vector<int>& nextCell, int first, int last, const int* pieces,
+                  int count, int& next) {
+  int cell = nextCell[first];
+  for (int i = 0; i < count; ++i) {
+    if (cell != pieces[i]) {
+      // The one with the earlier piece comes later.
+      return cell < pieces[i] ? Order::Before : Order::After;
+    }
+    cell = nextCell[cell + 1];
+  }
+  next = cell;
+  return cell < last ? Order::Before : Order::Same;
+}
+
+// Walks from the first board and drops the boards outside range.
+bool FilterRange(WalkKind walk, const PieceRow& row, const BoardRange& range,
+                 const std::function<bool()>& emit, std::uint64_t* visited) {
   bool ended = false;
   bool started = !range.from;
-  const bool finished = Search(
-      row,
+  const bool finished = SearchWith(
+      walk, row,
       [&] {
         if (!started || range.to) {
           const Placement board = CurrentPlacement();
@@ -64,4 +103,74 @@ bool SearchRange(const PieceRow& row, const BoardRange& range, const std::functi
       },
       visited);
   return finished || ended;
+}
+
+} // namespace
+
+RangeEnds::RangeEnds(const BoardRange& range, int cells)
+    : nextFrom_(NextCells(range.from, cells)), nextTo_(NextCells(range.to, cells)), cells_(cells),
+      onFrom_(range.from && !range.from->empty()), onTo_(range.to.has_value()),
+      ended_(range.to && range.to->empty()) {
+  // An empty to comes before every board; the walk is not to start.
+  onTo_ = onTo_ && !ended_;
+}
+
+RangeEnds::Next RangeEnds::Compare(int first, int last, const int* pieces, int count) {
+  const int cells = cells_;
+  int next = cells;
+  if (onFrom_) {
+    const Order order = CompareStep(nextFrom_, first, last, pieces, count, next);
+    if (order == Order::Before) {
+      return Next::Skip;
+    }
+    // A path that has taken all of from's cells is at or after it from here on.
+    onFrom_ = order == Order::Same && next < cells;
+  }
+  if (onTo_) {
+    const Order order = CompareStep(nextTo_, first, last, pieces, count, next);
+    if (order == Order::After || (order == Order::Same && next == cells)) {
+      ended_ = true;
+      return Next::Stop;
+    }
+    onTo_ = order == Order::Same;
+  }
+  return Next::Go;
+}
+
+bool SearchRange(const PieceRow& row, const BoardRange& range, const std::function<bool()>& emit,
+                 std::uint64_t* visited) {
+  return SearchRangeWith(row.walk, row, range, emit, visited);
+}
+
+bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range,
+                     const std::function<bool()>& emit, std::uint64_t* visited) {
+  if (N < 0 || (N > 0 && M <= 0)) {
+    return true;
+  }
+  ClearBoard();
+  const int cells = M > 0 ? M * M : 0;
+  RangeEnds ends(range, cells);
+  if (ends.Ended()) {
+    return true;
+  }
+  std::uint64_t steps = 0;
+  bool finished = true;
+  if (N == 0) {
+    // The empty board alone, first in the order: before any from that holds a piece.
+    steps = 1;
+    finished = ends.BeforeFrom() || emit();
+  } else {
+    switch (walk) {
+    case WalkKind::Cells:
+      finished = CellWalk(row, emit, steps, nullptr, &ends);
+      break;
+    default:
+      finished = FilterRange(walk, row, range, emit, &steps);
+      break;
+    }
+  }
+  if (visited != nullptr) {
+    *visited += steps;
+  }
+  return finished || ends.Ended();
 }

@@ -37,3 +37,7 @@ Placement CurrentPlacement();
 // when emit returned false or the search was stopped (SearchStop), true when the range is done.
 bool SearchRange(const PieceRow& row, const BoardRange& range, const std::function<bool()>& emit,
                  std::uint64_t* visited = nullptr);
+
+// SearchRange with a walk of the caller's choice, which must suit the kind (as SearchWith).
+bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range,
+                     const std::function<bool()>& emit, std::uint64_t* visited = nullptr);

@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "search/bounds.h"
+#include "search/range_ends.h"
 #include "search/walks.h"
 
 namespace {
@@ -74,7 +75,7 @@ private:
 
 } // namespace
 
-bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited) {
+bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* /*ends*/) {
   RowWalker walker(row, emit, visited);
   return walker.Row(0, 0, Lines{0, 0, 0});
 }

@@ -24,22 +24,26 @@ struct WalkStep {
 };
 using StepProbe = std::function<void(const WalkStep& step)>;
 
+// Where a walk's path stands against the ends of a range (range_ends.h).
+class RangeEnds;
+
 // Cell by cell, for any kind, bounded by the kind's partitions in the piece table.
 bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-              const StepProbe* probe = nullptr);
+              const StepProbe* probe = nullptr, RangeEnds* ends = nullptr);
 
 // Row by row, for kinds that attack along their row; later rows lose cells through the
 // kind's steps that go one row down, each taken as a line.
-bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited);
+bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
+             RangeEnds* ends = nullptr);
 
 // Cell by cell for kinds that attack along both diagonals and nothing else, never entering a
 // branch without a board: an exact count of the pieces that still fit cuts every other one.
 bool DiagonalWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe = nullptr);
+                  const StepProbe* probe = nullptr, RangeEnds* ends = nullptr);
 
 // Cell by cell for kinds whose every attack joins cells of two colours: the cells ahead less a
 // matching of their attack graph, kept close to maximum, bounds what still fits. A row reached
 // again with the same two rows above and pieces to place, found before to hold no board or one,
 // is cut or has that board handed over at once.
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe = nullptr);
+                  const StepProbe* probe = nullptr, RangeEnds* ends = nullptr);
