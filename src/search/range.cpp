@@ -164,6 +164,9 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
     case WalkKind::Cells:
       finished = CellWalk(row, emit, steps, nullptr, &ends);
       break;
+    case WalkKind::Rows:
+      finished = RowWalk(row, emit, steps, &ends);
+      break;
     default:
       finished = FilterRange(walk, row, range, emit, &steps);
       break;

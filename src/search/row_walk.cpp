@@ -12,8 +12,8 @@ namespace {
 // longer take the pieces still missing.
 class RowWalker {
 public:
-  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited)
-      : emit_(emit), visited_(visited), side_(M),
+  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends)
+      : emit_(emit), visited_(visited), ends_(ends != nullptr ? *ends : whole_), side_(M),
         full_(M == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
     for (int i = 0; i < row.attacks.count; ++i) {
       const Step step = row.attacks.steps[i];
@@ -30,18 +30,22 @@ public:
       return false;
     }
     if (placed == N) {
-      return emit_();
+      return ends_.BeforeFrom() || emit_();
     }
     const int need = N - placed;
     if (x == side_) {
       return true;
     }
     const int rowsBelow = side_ - x - 1;
-    if (rowsBelow >= need) {
+    const int first = x * side_;
+    const int last = first + side_;
+    const bool emptyRow = ends_.Try(first, last, nullptr, 0, [&] {
       const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
-      if (RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) && !Row(x + 1, placed, down)) {
-        return false;
-      }
+      return rowsBelow < need || !RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) ||
+             Row(x + 1, placed, down);
+    });
+    if (!emptyRow) {
+      return false;
     }
     const std::uint64_t options = full_ & ~(lines.column | lines.falling | lines.rising);
     for (std::uint64_t left = options; left != 0;) {
@@ -50,13 +54,18 @@ public:
       left &= ~piece;
       const Lines next{lines.column | (piece & column_), (lines.falling | (piece & falling_)) << 1,
                        (lines.rising | (piece & rising_)) >> 1};
-      if (need == 1 || RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
-        ChessBoard[x][y] = 1;
-        const bool goOn = Row(x + 1, placed + 1, next);
-        ChessBoard[x][y] = 0;
-        if (!goOn) {
-          return false;
+      const int cell = first + y;
+      const bool goOn = ends_.Try(first, last, &cell, 1, [&] {
+        if (need > 1 && !RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
+          return true;
         }
+        ChessBoard[x][y] = 1;
+        const bool goOnWith = Row(x + 1, placed + 1, next);
+        ChessBoard[x][y] = 0;
+        return goOnWith;
+      });
+      if (!goOn) {
+        return false;
       }
     }
     return true;
@@ -65,6 +74,8 @@ public:
 private:
   const Emit& emit_;
   std::uint64_t& visited_;
+  RangeEnds whole_;
+  RangeEnds& ends_;
   const int side_;
   const std::uint64_t full_;
   // All ones for each downward line the kind attacks along, 0 for the others.
@@ -75,7 +86,7 @@ private:
 
 } // namespace
 
-bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* /*ends*/) {
-  RowWalker walker(row, emit, visited);
+bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {
+  RowWalker walker(row, emit, visited, ends);
   return walker.Row(0, 0, Lines{0, 0, 0});
 }
