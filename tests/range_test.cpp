@@ -54,9 +54,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // Every kind with the cell walk, and each kind whose own walk is another one with that too.
-const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells}, {3, WalkKind::Cells},
-                          {4, WalkKind::Cells}, {5, WalkKind::Cells}, {1, WalkKind::Rows},
-                          {3, WalkKind::Rows}};
+const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},    {3, WalkKind::Cells},
+                          {4, WalkKind::Cells}, {5, WalkKind::Cells},    {1, WalkKind::Rows},
+                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}};
 
 // The boards a walk hands over within range, as placements; done receives what it returned.
 std::vector<Placement> RangeBoards(const Case& c, const BoardRange& range, bool& done,
@@ -125,11 +125,12 @@ class RangeOfEachWalk : public testing::TestWithParam<Case> {};
 TEST_P(RangeOfEachWalk, IsTheWholeWalkCutToIt) {
   const Case& c = GetParam();
   const PieceRow& row = *FindPiece(c.code);
-  for (const int side : {1, 2, 3, 4, 5, 6}) {
+  for (const int side : {1, 2, 3, 4, 5, 6, 8}) {
     M = side;
     const int max = static_cast<int>(row.maximum(side));
     for (const int target : {1, max / 2, max - 1, max}) {
-      if (target < 1) {
+      // Side 8 for the longer stretches of forced cells at the maximum.
+      if (target < 1 || (side == 8 && target != max)) {
         continue;
       }
       N = target;

@@ -23,8 +23,9 @@ namespace {
 // goes from one such cell to the next and places the matched cells between them at once.
 class DiagonalWalker {
 public:
-  DiagonalWalker(const Emit& emit, std::uint64_t& visited, const StepProbe* probe)
-      : emit_(emit), visited_(visited), probe_(probe), side_(M), cells_(M * M) {
+  DiagonalWalker(const Emit& emit, std::uint64_t& visited, const StepProbe* probe, RangeEnds* ends)
+      : emit_(emit), visited_(visited), probe_(probe), ends_(ends != nullptr ? *ends : whole_),
+        side_(M), cells_(M * M) {
     for (int x = 0; x < side_; ++x) {
       rows_[x] = ChessBoard[x].data();
     }
@@ -36,7 +37,7 @@ public:
   bool From(int cell, int placed) {
     ++visited_;
     if (placed == N) {
-      return emit_();
+      return ends_.BeforeFrom() || emit_();
     }
     const int bound = bound_[0] + bound_[1];
     Probe(cell, placed, bound);
@@ -51,6 +52,7 @@ public:
       depth_ = 2;
       return Tight(cell, placed);
     }
+    const int reached = cell;
     int x = cell / side_;
     int y = cell % side_;
     while (cell < cells_ && !Free(x, y)) {
@@ -64,42 +66,48 @@ public:
     if (cell == cells_) {
       return true;
     }
+    const RangeEnds::Next passed = ends_.Pass(reached, cell, nullptr, 0);
+    if (passed != RangeEnds::Next::Go) {
+      return passed == RangeEnds::Next::Skip;
+    }
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
     const int before = bound_[colour];
     const bool matched = risingOf_[colour][falling] == (x + y) / 2;
-    if (!matched) {
-      if (!From(cell + 1, placed)) {
-        return false;
+    const bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] {
+      if (!matched) {
+        return From(cell + 1, placed);
       }
-    } else {
       const Matching saved = risingOf_[colour];
       Rematch(colour, cell + 1);
-      const bool goOn = From(cell + 1, placed);
+      const bool goOnEmpty = From(cell + 1, placed);
       risingOf_[colour] = saved;
       bound_[colour] = before;
-      if (!goOn) {
-        return false;
+      return goOnEmpty;
+    });
+    if (!goOn) {
+      return false;
+    }
+    return ends_.Try(cell, cell + 1, &cell, 1, [&] {
+      Toggle(x, y);
+      rows_[x][y] = 1;
+      bool goOnWith = true;
+      if (matched) {
+        risingOf_[colour][falling] = Unmatched;
+        bound_[colour] = before - 1;
+        goOnWith = From(cell + 1, placed + 1);
+        risingOf_[colour][falling] = static_cast<std::uint8_t>((x + y) / 2);
+      } else {
+        const Matching saved = risingOf_[colour];
+        Rematch(colour, cell + 1);
+        goOnWith = From(cell + 1, placed + 1);
+        risingOf_[colour] = saved;
       }
-    }
-    Toggle(x, y);
-    rows_[x][y] = 1;
-    bool goOn = true;
-    if (matched) {
-      risingOf_[colour][falling] = Unmatched;
-      bound_[colour] = before - 1;
-      goOn = From(cell + 1, placed + 1);
-      risingOf_[colour][falling] = static_cast<std::uint8_t>((x + y) / 2);
-    } else {
-      const Matching saved = risingOf_[colour];
-      Rematch(colour, cell + 1);
-      goOn = From(cell + 1, placed + 1);
-      risingOf_[colour] = saved;
-    }
-    bound_[colour] = before;
-    rows_[x][y] = 0;
-    Toggle(x, y);
-    return goOn;
+      bound_[colour] = before;
+      rows_[x][y] = 0;
+      Toggle(x, y);
+      return goOnWith;
+    });
   }
 
 private:
@@ -140,7 +148,11 @@ private:
       bound_[colour] -= course.next - firstForced[colour];
       added += course.next - firstForced[colour];
     }
-    const bool goOn = choice == cells_ ? emit_() : Choose(choice, placed + added);
+    const RangeEnds::Next passed =
+        ends_.Tracking() ? PassForced(cell, choice, firstForced) : RangeEnds::Next::Go;
+    const bool goOn = passed != RangeEnds::Next::Go ? passed == RangeEnds::Next::Skip
+                      : choice == cells_            ? ends_.BeforeFrom() || emit_()
+                                                    : Choose(choice, placed + added);
     for (int colour = 0; colour < 2; ++colour) {
       Course& course = *course_[colour];
       for (int index = firstForced[colour]; index < course.next; ++index) {
@@ -154,6 +166,20 @@ private:
     return goOn;
   }
 
+  // The forced cells Tight placed from cell up to choice, both colours', against the ends.
+  RangeEnds::Next PassForced(int cell, int choice, const int* firstForced) {
+    std::array<int, 2 * MaskBits> pieces{};
+    int count = 0;
+    for (int colour = 0; colour < 2; ++colour) {
+      const Course& course = *course_[colour];
+      for (int index = firstForced[colour]; index < course.next; ++index) {
+        pieces[count++] = course.forced[index].cell;
+      }
+    }
+    std::sort(pieces.begin(), pieces.begin() + count);
+    return ends_.Pass(cell, choice, pieces.data(), count);
+  }
+
   // Both choices on cell, a choice of its colour's course.
   bool Choose(int cell, int placed) {
     const int x = cell / side_;
@@ -165,28 +191,34 @@ private:
     course_[colour] = &CourseAt(depth_++);
     const Matching saved = risingOf_[colour];
     const int bound = bound_[colour];
-    if (matched) {
-      Rematch(colour, cell + 1);
-    }
-    Plan(colour, cell + 1, before);
-    bool goOn = Tight(cell + 1, placed);
-    risingOf_[colour] = saved;
-    bound_[colour] = bound;
-    if (goOn) {
-      rows_[x][y] = 1;
-      Toggle(x, y);
+    bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] {
       if (matched) {
-        risingOf_[colour][falling] = Unmatched;
-        bound_[colour] = bound - 1;
-      } else {
         Rematch(colour, cell + 1);
       }
       Plan(colour, cell + 1, before);
-      goOn = Tight(cell + 1, placed + 1);
-      rows_[x][y] = 0;
-      Toggle(x, y);
+      const bool goOnEmpty = Tight(cell + 1, placed);
       risingOf_[colour] = saved;
       bound_[colour] = bound;
+      return goOnEmpty;
+    });
+    if (goOn) {
+      goOn = ends_.Try(cell, cell + 1, &cell, 1, [&] {
+        rows_[x][y] = 1;
+        Toggle(x, y);
+        if (matched) {
+          risingOf_[colour][falling] = Unmatched;
+          bound_[colour] = bound - 1;
+        } else {
+          Rematch(colour, cell + 1);
+        }
+        Plan(colour, cell + 1, before);
+        const bool goOnWith = Tight(cell + 1, placed + 1);
+        rows_[x][y] = 0;
+        Toggle(x, y);
+        risingOf_[colour] = saved;
+        bound_[colour] = bound;
+        return goOnWith;
+      });
     }
     --depth_;
     course_[colour] = before;
@@ -298,6 +330,8 @@ private:
   const Emit& emit_;
   std::uint64_t& visited_;
   const StepProbe* probe_;
+  RangeEnds whole_;
+  RangeEnds& ends_;
   const int side_;
   const int cells_;
   DiagonalsHeld held_{};
@@ -312,7 +346,7 @@ private:
 } // namespace
 
 bool DiagonalWalk(const PieceRow& /*row*/, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe, RangeEnds* /*ends*/) {
-  DiagonalWalker walker(emit, visited, probe);
+                  const StepProbe* probe, RangeEnds* ends) {
+  DiagonalWalker walker(emit, visited, probe, ends);
   return walker.From(0, 0);
 }

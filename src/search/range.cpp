@@ -167,6 +167,9 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
     case WalkKind::Rows:
       finished = RowWalk(row, emit, steps, &ends);
       break;
+    case WalkKind::Diagonals:
+      finished = DiagonalWalk(row, emit, steps, nullptr, &ends);
+      break;
     default:
       finished = FilterRange(walk, row, range, emit, &steps);
       break;
