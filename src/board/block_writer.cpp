@@ -8,6 +8,7 @@
 #include <ctime>
 #include <new>
 #include <pthread.h>
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -42,9 +43,11 @@ int PendingStop() {
 
 } // namespace
 
-BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room)
+BlockWriter::BlockWriter(const char* filename, std::size_t blockSize, std::size_t room,
+                         std::function<void(std::uint64_t, int)> beforeSignal)
     : filename_(filename), blockSize_(blockSize),
-      slots_(std::max<std::size_t>(1, room / blockSize)), ring_(MapRing(slots_ * blockSize_)) {
+      slots_(std::max<std::size_t>(1, room / blockSize)), beforeSignal_(std::move(beforeSignal)),
+      ring_(MapRing(slots_ * blockSize_)) {
   // Blocked here, the two signals stay blocked in every thread made from now on, the writer's
   // included, so that only the writer takes them, between two blocks.
   const sigset_t stops = Stops();
@@ -234,6 +237,11 @@ bool BlockWriter::PrepareRingPiece() {
 
 // Between two blocks: the signal's own action, which for these two ends the process.
 void BlockWriter::TakeSignal(int signal) {
+  struct sigaction action {};
+  if (beforeSignal_ && ::sigaction(signal, nullptr, &action) == 0 &&
+      action.sa_handler == SIG_DFL) {
+    beforeSignal_(taken_.load(std::memory_order_relaxed), signal);
+  }
   sigset_t one;
   sigemptyset(&one);
   sigaddset(&one, signal);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,7 +23,10 @@ public:
   // Default room for waiting blocks: 2 MB, at least one block.
   static constexpr std::size_t DefaultRoom = std::size_t{2} << 20;
 
-  BlockWriter(const char* filename, std::size_t blockSize, std::size_t room = DefaultRoom);
+  // beforeSignal, when given, runs on the writer's thread just before a signal ends the process,
+  // with the blocks appended so far and the signal.
+  BlockWriter(const char* filename, std::size_t blockSize, std::size_t room = DefaultRoom,
+              std::function<void(std::uint64_t written, int signal)> beforeSignal = {});
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
@@ -56,7 +60,7 @@ private:
   std::uint64_t Batch() const { return (slots_ + 3) / 4; }
   // The writer's share of Run: appends the blocks up to put, false after a failure.
   bool AppendUpTo(std::uint64_t put);
-  static void TakeSignal(int signal);
+  void TakeSignal(int signal);
 
   // Each side writes its own counter, on a cache line of its own, and reads the other's only
   // when it runs out of blocks or room: a block costs no lock and no shared line. The mutex
@@ -65,6 +69,7 @@ private:
   const char* const filename_;
   const std::size_t blockSize_;
   const std::size_t slots_;
+  const std::function<void(std::uint64_t, int)> beforeSignal_;
   std::unique_ptr<char[], Unmap> ring_; // see MapRing
   std::atomic<int> error_{0};
   std::atomic<bool> searchWaits_{false};

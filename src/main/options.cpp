@@ -9,7 +9,7 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
-         "       placements [--count] [--progress]\n"
+         "       placements [--count] [--progress] [--resume]\n"
          "\n"
          "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
          "standard input as a whole number:\n"
@@ -42,6 +42,16 @@ void Usage(std::ostream& out) {
          "              (or counted), their bytes, the seconds and the boards a second,\n"
          "              and, once the run's total is known, the share written and the\n"
          "              time left (or the estimated total); a last line gives the totals\n"
+         "  --resume    continue MyFile instead of emptying it: after the same replies, the\n"
+         "              run appends the boards after the last one the file holds, so that\n"
+         "              a run cut short (Ctrl-C, a full disk) ends with the file a whole run\n"
+         "              writes; a torn last block is cut off first. Refused, with MyFile\n"
+         "              left as it is, when the file is not this run's: a block that is not\n"
+         "              a board of this side, or holds another number of pieces, or pieces\n"
+         "              that attack each other, a first block that is not the run's first\n"
+         "              board, a last block that does not come after the first. Only the\n"
+         "              file's length and its first and last blocks are read. With --count,\n"
+         "              sizes what is left to write\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
          "\n"
@@ -76,7 +86,7 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
     out << "placements " << PLACEMENTS_VERSION << '\n';
     return 0;
   }
-  // --help and --version stand alone; --count and --progress go together in any order.
+  // --help and --version stand alone; the others go together in any order.
   const bool alone = first == "--help" || first == "--version";
   for (int i = alone ? 2 : 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -84,6 +94,8 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
       options.count = true;
     } else if (!alone && argument == "--progress") {
       options.progress = true;
+    } else if (!alone && argument == "--resume") {
+      options.resume = true;
     } else {
       const bool known = argument == "--help" || argument == "--version" || alone;
       err << "placements: " << (known ? "unexpected" : "unknown") << " argument '"

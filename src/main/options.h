@@ -1,4 +1,5 @@
-// The command line: --help and --version answer at once; --count and --progress shape the run.
+// The command line: --help and --version answer at once; --count, --progress and --resume shape
+// the run.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 struct RunOptions {
   bool count = false;    // count the boards and their bytes instead of writing MyFile
   bool progress = false; // show how far the search has got on standard error
+  bool resume = false;   // continue the solution file instead of emptying it
   // Standard error is a terminal: the progress line is rewritten in place.
   bool progressOnTerminal = false;
   // The replies come from elsewhere while the prompts are on the same terminal as the status

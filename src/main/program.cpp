@@ -1,6 +1,7 @@
 #include "main/program.h"
 
 #include "board/board.h"
+#include "board/resume_file.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
@@ -8,7 +9,9 @@
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
                const RunOptions& options, const Counting& counting) {
   if (!options.count) {
-    if (const int error = ResetSolutionFile(SolutionFileName)) {
+    // A run that continues the file reads it once the replies say whose it is.
+    if (const int error = options.resume ? KeepSolutionFile(SolutionFileName)
+                                         : ResetSolutionFile(SolutionFileName)) {
       return FileFailure(err, "create", error);
     }
   }
@@ -30,7 +33,17 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     CountBoards(FindPiece(figure), out, err, search, options, counting);
     return 0;
   }
-  const int status = WriteBoards(*FindPiece(figure), err, search, options, counting);
+  const PieceRow& row = *FindPiece(figure);
+  StartPoint start;
+  if (options.resume) {
+    out.flush();
+    const std::optional<StartPoint> point = ResumePoint(row, err, search, true);
+    if (!point) {
+      return 1;
+    }
+    start = *point;
+  }
+  const int status = WriteBoards(row, err, search, options, counting, start);
   out.flush();
   return status;
 }

@@ -111,9 +111,10 @@ std::string ReadableSpan(long double span) {
 }
 
 std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t blockSize,
-                       double seconds, const std::optional<ProgressTotal>& total) {
+                       double seconds, const std::optional<ProgressTotal>& total,
+                       std::uint64_t already) {
   const auto done = static_cast<double>(boards);
-  const double rate = seconds > 0 ? done / seconds : 0;
+  const double rate = seconds > 0 ? static_cast<double>(boards - already) / seconds : 0;
   std::string line = "placements: " + std::to_string(boards) + " boards " + verb + ", " +
                      ReadableBytes(done * static_cast<double>(blockSize)) + ", " +
                      Print("%.1f s, %.0f boards/s", seconds, rate);
@@ -138,9 +139,10 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
 }
 
 Progress::Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-                   std::function<std::uint64_t()> boards, bool freshLine)
+                   std::function<std::uint64_t()> boards, bool freshLine, std::uint64_t already)
     : err_(err), terminal_(terminal), verb_(verb), blockSize_(blockSize),
-      boards_(std::move(boards)), freshLine_(freshLine), thread_([this] { Run(); }) {}
+      boards_(std::move(boards)), already_(already), freshLine_(freshLine),
+      thread_([this] { Run(); }) {}
 
 Progress::~Progress() { Stop(); }
 
@@ -155,7 +157,7 @@ std::string Progress::Line(double seconds, bool last) const {
     const std::lock_guard<std::mutex> lock(totalMutex_);
     total = total_;
   }
-  return StatusLine(verb_, boards_(), blockSize_, seconds, total);
+  return StatusLine(verb_, boards_(), blockSize_, seconds, total, already_);
 }
 
 void Progress::Begin() {
@@ -195,10 +197,11 @@ void Progress::Stop() {
   }
 }
 
-void Progress::Finish() {
+void Progress::Finish(bool done) {
   Stop();
   // The last line gives what was written; the share and time left have served their turn.
-  const std::string line = Line(Seconds(Clock::now() - start_).count(), true) + ", done";
+  const std::string line =
+      Line(Seconds(Clock::now() - start_).count(), true) + (done ? ", done" : "");
   Begin();
   if (shown_ > 0) {
     const std::size_t wipe = shown_ > line.size() ? shown_ - line.size() : 0;

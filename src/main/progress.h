@@ -32,9 +32,11 @@ std::string ReadableBytes(double bytes);
 std::string ReadableSpan(long double span);
 
 // One status line: the boards so far, their bytes, the seconds, the pace; an exact total adds
-// the share and the time left, an estimated one the total and the time left.
+// the share and the time left, an estimated one the total and the time left. The first already
+// of the boards were there before the run began: they count towards the share, not the pace.
 std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t blockSize,
-                       double seconds, const std::optional<ProgressTotal>& total);
+                       double seconds, const std::optional<ProgressTotal>& total,
+                       std::uint64_t already = 0);
 
 // A thread that shows the boards so far, their bytes, the seconds and the boards a second:
 // on a terminal one line rewritten in place a few times a second, elsewhere one line every
@@ -43,9 +45,11 @@ class Progress {
 public:
   // verb says what happens to the boards ("written", "counted"); boards is asked from the
   // progress thread and must be safe to call from there. freshLine: the cursor may stand
-  // after a prompt on the terminal, so the first output starts with a line end.
+  // after a prompt on the terminal, so the first output starts with a line end. already: the
+  // boards there before the run began, which boards includes (see StatusLine).
   Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-           std::function<std::uint64_t()> boards, bool freshLine = false);
+           std::function<std::uint64_t()> boards, bool freshLine = false,
+           std::uint64_t already = 0);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -53,8 +57,9 @@ public:
   // Takes the run's total from any thread, at any time; the next line uses it.
   void SetTotal(const ProgressTotal& total);
 
-  // Ends the status line and writes the last line with the totals and a line end.
-  void Finish();
+  // Ends the status line and writes the last line with the totals and a line end; done adds
+  // that the run is complete. Any one thread, once.
+  void Finish(bool done = true);
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -68,6 +73,7 @@ private:
   const char* const verb_;
   const std::size_t blockSize_;
   const std::function<std::uint64_t()> boards_;
+  const std::uint64_t already_;
   bool freshLine_; // a line end is still owed before the first output
   const Clock::time_point start_ = Clock::now();
   mutable std::mutex totalMutex_;

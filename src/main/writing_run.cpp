@@ -1,6 +1,7 @@
 #include "main/writing_run.h"
 
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,9 +14,9 @@
 #include "count/sizing.h"
 #include "main/progress.h"
 
-int FileFailure(std::ostream& err, const char* doing, int error) {
+int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after) {
   err << "placements: cannot " << doing << ' ' << SolutionFileName << ": " << std::strerror(error)
-      << '\n';
+      << (after.empty() ? "" : "; ") << after << '\n';
   return 1;
 }
 
@@ -57,22 +58,39 @@ private:
 
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting) {
-  BlockWriter writer(SolutionFileName, BlockSize());
+                const RunOptions& options, const Counting& counting, const StartPoint& start) {
   std::optional<Progress> progress;
+  // A signal ends the process on the writer's thread, the search and the total still running;
+  // they write nothing to err, so the last lines are the writer's.
+  BlockWriter writer(SolutionFileName, BlockSize(), BlockWriter::DefaultRoom,
+                     [&err, &progress, held = start.held](std::uint64_t written, int signal) {
+                       if (progress) {
+                         progress->Finish(false);
+                       }
+                       err << "placements: stopped by "
+                           << (signal == SIGINT ? "SIGINT" : "SIGTERM") << "; "
+                           << HowToGoOn(held + written) << '\n'
+                           << std::flush;
+                     });
   std::optional<TotalBeside> total;
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
-        [&writer] { return writer.Written(); }, options.progressFreshLine);
+        [&writer, held = start.held] { return held + writer.Written(); },
+        options.progressFreshLine, start.held);
     total.emplace(row, counting, *progress);
   }
-  search(
-      row, [&writer] { return writer.PutBoard(); }, nullptr);
+  const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
+  if (start.from) {
+    SearchRange(row, {start.from, std::nullopt}, emit);
+  } else if (!start.complete) {
+    search(row, emit, nullptr);
+  }
   const int error = writer.Finish();
   total.reset();
   if (progress) {
-    progress->Finish();
+    progress->Finish(error == 0);
   }
-  return error != 0 ? FileFailure(err, "write", error) : 0;
+  return error != 0 ? FileFailure(err, "write", error, HowToGoOn(start.held + writer.Written()))
+                    : 0;
 }

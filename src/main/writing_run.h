@@ -4,10 +4,14 @@
 #include <ostream>
 
 #include "main/program.h"
+#include "main/resume.h"
 
-// One line on err: the solution file could not be done (create, write); returns 1.
-int FileFailure(std::ostream& err, const char* doing, int error);
+// One line on err: the solution file could not be done (create, write), and after what, when
+// given; returns 1.
+int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after = {});
 
-// Searches and hands every board to the writer thread; returns the exit status.
+// Searches from start on and hands every board to the writer thread, which appends it to the
+// solution file; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting);
+                const RunOptions& options, const Counting& counting,
+                const StartPoint& start = {});

@@ -1,0 +1,159 @@
+#include "board/resume_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where bytes, which stand at the start of a block of side M, first differ from the format:
+// '0' or '1' and a space for each cell, a line end after each row, two after the last; or
+// size when they do not.
+std::size_t FormatFault(const char* bytes, std::size_t size) {
+  const std::size_t side = M > 0 ? static_cast<std::size_t>(M) : 0;
+  const std::size_t line = 2 * side + 1;
+  for (std::size_t at = 0; at < size; ++at) {
+    const std::size_t row = at / line;
+    const std::size_t column = at % line;
+    const char byte = bytes[at];
+    const bool fits = row >= side       ? byte == '\n'
+                      : column == line - 1 ? byte == '\n'
+                      : column % 2 == 1    ? byte == ' '
+                                           : byte == '0' || byte == '1';
+    if (!fits) {
+      return at;
+    }
+  }
+  return size;
+}
+
+// Shows one byte of a block in a message.
+std::string Shown(char byte) {
+  if (byte == '\n') {
+    return "a line end";
+  }
+  if (static_cast<unsigned char>(byte) < ' ' || static_cast<unsigned char>(byte) >= 0x7f) {
+    return "byte " + std::to_string(static_cast<unsigned char>(byte));
+  }
+  return std::string("'") + byte + "'";
+}
+
+std::string SideName() { return std::to_string(M) + " x " + std::to_string(M); }
+
+// What does not fit in a block of this run, or nothing.
+std::string BlockFault(const std::string& block, const PieceRow& row) {
+  const std::size_t fault = FormatFault(block.data(), block.size());
+  if (fault < block.size()) {
+    return "is not a board of " + SideName() + " (" + Shown(block[fault]) + " at its byte " +
+           std::to_string(fault + 1) + ")";
+  }
+  const std::vector<int> pieces = BlockPieces(block);
+  if (static_cast<std::int64_t>(pieces.size()) != N) {
+    return "holds " + std::to_string(pieces.size()) + " pieces, not " + std::to_string(N);
+  }
+  const auto saved = ChessBoard;
+  const std::int32_t savedSum = sum;
+  ClearBoard();
+  for (const int cell : pieces) {
+    ChessBoard[cell / M][cell % M] = 1;
+  }
+  sum = 0;
+  const int safe = row.validator();
+  ChessBoard = saved;
+  sum = savedSum;
+  if (safe != N) {
+    return "holds pieces that attack each other";
+  }
+  return {};
+}
+
+// Reads size bytes at offset; false on a failure or a short read.
+bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& bytes) {
+  bytes.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+} // namespace
+
+std::vector<int> BlockPieces(const std::string& block) {
+  std::vector<int> pieces;
+  const std::size_t line = 2 * static_cast<std::size_t>(M > 0 ? M : 0) + 1;
+  for (std::size_t at = 0; at < block.size(); ++at) {
+    if (block[at] == '1') {
+      pieces.push_back(static_cast<int>(at / line) * M + static_cast<int>(at % line / 2));
+    }
+  }
+  return pieces;
+}
+
+FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
+  FileCheck check;
+  const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      check.refusal = std::string("cannot read it: ") + std::strerror(errno);
+    }
+    return check;
+  }
+  struct stat status {};
+  const std::uint64_t blockSize = BlockSize();
+  std::string tail;
+  if (::fstat(fd, &status) != 0) {
+    check.refusal = std::string("cannot read it: ") + std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    check.refusal = "it is not a regular file";
+  } else {
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    check.boards = length / blockSize;
+    check.torn = length % blockSize;
+    if ((check.boards > 0 && (!ReadAt(fd, 0, blockSize, check.first) ||
+                              !ReadAt(fd, (check.boards - 1) * blockSize, blockSize,
+                                      check.last))) ||
+        !ReadAt(fd, check.boards * blockSize, check.torn, tail)) {
+      check.refusal = "cannot read it";
+    }
+  }
+  ::close(fd);
+  if (!check.refusal.empty()) {
+    return check;
+  }
+  std::string fault;
+  if (check.boards > 0 && !(fault = BlockFault(check.first, row)).empty()) {
+    check.refusal = "its first block " + fault;
+  } else if (check.boards > 1 && !(fault = BlockFault(check.last, row)).empty()) {
+    check.refusal = "its last block " + fault;
+  } else if (check.boards > 1 && check.last <= check.first) {
+    // As text, blocks of one side compare as their board indices do.
+    check.refusal = "its last block does not come after its first";
+  } else if (FormatFault(tail.data(), tail.size()) < tail.size()) {
+    check.refusal = "its last " + std::to_string(tail.size()) +
+                    " bytes are not the start of a board of " + SideName();
+  }
+  return check;
+}
+
+int CutSolutionFile(const char* filename, std::uint64_t length) {
+  return ::truncate(filename, static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+int KeepSolutionFile(const char* filename) {
+  const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return errno;
+  }
+  return ::close(fd) == 0 ? 0 : errno;
+}

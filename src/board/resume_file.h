@@ -1,0 +1,34 @@
+// A solution file checked before a run continues it: its length and its first and last blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules/rules.h"
+
+// What a solution file holds as far as a run that continues it needs to know.
+struct FileCheck {
+  std::string refusal;      // empty when the run may continue the file; else what does not fit
+  std::uint64_t boards = 0; // whole blocks in the file
+  std::uint64_t torn = 0;   // bytes of a torn block after them, to be cut off
+  std::string first;        // the first and last whole blocks (empty when there are none)
+  std::string last;
+};
+
+// Reads the length of filename and its first and last blocks (never the blocks between) as a
+// file of the run of kind row with side M and target N: each block a board of side M holding N
+// pieces that leave each other alone, the last after the first, a torn tail the start of a
+// block. Whether the first block is the run's first board is left to the caller. An absent
+// file holds nothing. Leaves the file and ChessBoard as they were.
+FileCheck CheckSolutionFile(const char* filename, const PieceRow& row);
+
+// The cells of a block of side M that hold a piece (x * M + y), ascending.
+std::vector<int> BlockPieces(const std::string& block);
+
+// Cuts filename to length bytes. Returns 0 or the errno of the failure.
+int CutSolutionFile(const char* filename, std::uint64_t length);
+
+// Creates filename when it is absent and leaves its bytes alone. Returns 0 or the errno of the
+// failure.
+int KeepSolutionFile(const char* filename);

@@ -1,0 +1,91 @@
+#include "main/resume.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "board/board.h"
+#include "board/resume_file.h"
+
+namespace {
+
+enum class FirstBoard { Found, NoBoard, NotInTime };
+
+// Looks for the run's first board on a thread of its own for up to span; leaves it in first.
+FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search,
+                          std::chrono::milliseconds span, Placement& first) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool found = false;
+  std::thread walker([&] {
+    Placement board;
+    bool any = false;
+    search(
+        row,
+        [&] {
+          board = CurrentPlacement();
+          any = true;
+          return false;
+        },
+        nullptr);
+    const std::lock_guard<std::mutex> lock(mutex);
+    first = std::move(board);
+    found = any;
+    done = true;
+    ended.notify_one();
+  });
+  bool inTime = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    inTime = ended.wait_for(lock, span, [&] { return done; });
+  }
+  if (!inTime) {
+    SearchStop = true;
+  }
+  walker.join();
+  SearchStop = false;
+  // A walk stopped just as it found the board found it all the same.
+  return found ? FirstBoard::Found : inTime ? FirstBoard::NoBoard : FirstBoard::NotInTime;
+}
+
+} // namespace
+
+std::string HowToGoOn(std::uint64_t boards) {
+  return std::string(SolutionFileName) + " holds " + std::to_string(boards) + " boards" +
+         "; placements --resume with the same replies continues it";
+}
+
+std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err,
+                                      SearchFunction search, bool cut,
+                                      std::chrono::milliseconds firstBoardFor) {
+  const FileCheck check = CheckSolutionFile(SolutionFileName, row);
+  auto refuse = [&err](const std::string& why) {
+    err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';
+    return std::nullopt;
+  };
+  if (!check.refusal.empty()) {
+    return refuse(check.refusal);
+  }
+  StartPoint start;
+  start.held = check.boards;
+  if (check.boards > 0) {
+    Placement first;
+    const FirstBoard found = FindFirstBoard(row, search, firstBoardFor, first);
+    if (found != FirstBoard::NotInTime &&
+        (found == FirstBoard::NoBoard || first != BlockPieces(check.first))) {
+      return refuse("its first block is not the first board of this run");
+    }
+    start.from = PlacementAfter(BlockPieces(check.last), M > 0 ? M : 0);
+    start.complete = !start.from;
+  }
+  if (cut && check.torn > 0) {
+    if (const int error = CutSolutionFile(SolutionFileName, check.boards * BlockSize())) {
+      return refuse(std::string("cannot cut its torn last block: ") + std::strerror(error));
+    }
+    err << "placements: cut the torn last block of " << SolutionFileName << ", " << check.torn
+        << " bytes\n";
+  }
+  return start;
+}

@@ -1,0 +1,31 @@
+// Where a run starts: at its first board, or after the boards the solution file holds.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "main/program.h"
+#include "search/range.h"
+
+struct StartPoint {
+  std::uint64_t held = 0;        // whole boards of this run the file holds
+  std::optional<Placement> from; // the first board to look at; none: the run's first
+  bool complete = false;         // the file ends at the last board of the order: nothing follows
+};
+
+// How long the search may look for the run's first board, to hold the file's first block
+// against; past it a first block that is a board of this run stands.
+inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
+
+// Checks the solution file as the start of this run (kind row, side M, target N) and, when
+// cut, takes a torn last block off with one line on err. The point to start from, or nothing
+// after one line on err saying what does not fit; a refused file is left as it was.
+std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err,
+                                      SearchFunction search, bool cut,
+                                      std::chrono::milliseconds firstBoardFor = FirstBoardFor);
+
+// What a run that ends early says of the file: how many boards it holds and how to go on.
+std::string HowToGoOn(std::uint64_t boards);
