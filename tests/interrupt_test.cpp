@@ -70,9 +70,12 @@ TEST_P(OutOfSpace, KeepsTheBlocksWrittenBeforeAndFails) {
   const long limit = 100'000;
   const int status = WaitFor(StartPlacements(dir.path(), c.replies, limit));
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(ReadFile(dir.file(".stderr")), "placements: cannot write MyFile: File too large\n");
   const std::string file = ReadFile(dir.file("MyFile"));
   const long block = c.side * (2L * c.side + 1) + 2;
+  EXPECT_EQ(ReadFile(dir.file(".stderr")),
+            "placements: cannot write MyFile: File too large; MyFile holds " +
+                std::to_string(limit / block) +
+                " boards; placements --resume with the same replies continues it\n");
   EXPECT_EQ(static_cast<long>(file.size()), limit / block * block);
   ExpectWholeValidBlocks(file, {c.code, c.side, c.target});
 }

@@ -120,7 +120,8 @@ TEST(Program, FullDiskStopsTheSearchAndFails) {
   const RunResult run = RunPlacements(dir.path(), "3 2 1");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Full);
-  EXPECT_EQ(run.err, "placements: cannot write MyFile: No space left on device\n");
+  EXPECT_EQ(run.err, "placements: cannot write MyFile: No space left on device; MyFile holds 0 "
+                     "boards; placements --resume with the same replies continues it\n");
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <new>
 #include <pthread.h>
-#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -238,8 +238,7 @@ bool BlockWriter::PrepareRingPiece() {
 // Between two blocks: the signal's own action, which for these two ends the process.
 void BlockWriter::TakeSignal(int signal) {
   struct sigaction action {};
-  if (beforeSignal_ && ::sigaction(signal, nullptr, &action) == 0 &&
-      action.sa_handler == SIG_DFL) {
+  if (beforeSignal_ && ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) {
     beforeSignal_(taken_.load(std::memory_order_relaxed), signal);
   }
   sigset_t one;

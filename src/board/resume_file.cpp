@@ -18,7 +18,7 @@ std::size_t FormatFault(const char* bytes, std::size_t size) {
     const std::size_t row = at / line;
     const std::size_t column = at % line;
     const char byte = bytes[at];
-    const bool fits = row >= side       ? byte == '\n'
+    const bool fits = row >= side          ? byte == '\n'
                       : column == line - 1 ? byte == '\n'
                       : column % 2 == 1    ? byte == ' '
                                            : byte == '0' || byte == '1';
@@ -120,9 +120,9 @@ FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
     const auto length = static_cast<std::uint64_t>(status.st_size);
     check.boards = length / blockSize;
     check.torn = length % blockSize;
-    if ((check.boards > 0 && (!ReadAt(fd, 0, blockSize, check.first) ||
-                              !ReadAt(fd, (check.boards - 1) * blockSize, blockSize,
-                                      check.last))) ||
+    if ((check.boards > 0 &&
+         (!ReadAt(fd, 0, blockSize, check.first) ||
+          !ReadAt(fd, (check.boards - 1) * blockSize, blockSize, check.last))) ||
         !ReadAt(fd, check.boards * blockSize, check.torn, tail)) {
       check.refusal = "cannot read it";
     }

@@ -9,12 +9,12 @@
 struct RunOptions {
   bool count = false;    // count the boards and their bytes instead of writing MyFile
   bool progress = false; // show how far the search has got on standard error
-  bool resume = false;   // continue the solution file instead of emptying it
   // Standard error is a terminal: the progress line is rewritten in place.
   bool progressOnTerminal = false;
   // The replies come from elsewhere while the prompts are on the same terminal as the status
   // line: the cursor stands after the last prompt, so the status starts on a line of its own.
   bool progressFreshLine = false;
+  bool resume = false; // continue the solution file instead of emptying it
 };
 
 // Reads the arguments into options. Answers those that end the run on their own and returns

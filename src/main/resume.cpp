@@ -57,9 +57,8 @@ std::string HowToGoOn(std::uint64_t boards) {
          "; placements --resume with the same replies continues it";
 }
 
-std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err,
-                                      SearchFunction search, bool cut,
-                                      std::chrono::milliseconds firstBoardFor) {
+std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
+                                      bool cut, std::chrono::milliseconds firstBoardFor) {
   const FileCheck check = CheckSolutionFile(SolutionFileName, row);
   auto refuse = [&err](const std::string& why) {
     err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';

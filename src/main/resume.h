@@ -23,8 +23,8 @@ inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 // Checks the solution file as the start of this run (kind row, side M, target N) and, when
 // cut, takes a torn last block off with one line on err. The point to start from, or nothing
 // after one line on err saying what does not fit; a refused file is left as it was.
-std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err,
-                                      SearchFunction search, bool cut,
+std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
+                                      bool cut,
                                       std::chrono::milliseconds firstBoardFor = FirstBoardFor);
 
 // What a run that ends early says of the file: how many boards it holds and how to go on.

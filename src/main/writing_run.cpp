@@ -1,8 +1,8 @@
 #include "main/writing_run.h"
 
 #include <atomic>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -67,17 +67,16 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                        if (progress) {
                          progress->Finish(false);
                        }
-                       err << "placements: stopped by "
-                           << (signal == SIGINT ? "SIGINT" : "SIGTERM") << "; "
-                           << HowToGoOn(held + written) << '\n'
+                       err << "placements: stopped by " << (signal == SIGINT ? "SIGINT" : "SIGTERM")
+                           << "; " << HowToGoOn(held + written) << '\n'
                            << std::flush;
                      });
   std::optional<TotalBeside> total;
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
-        [&writer, held = start.held] { return held + writer.Written(); },
-        options.progressFreshLine, start.held);
+        [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
+        start.held);
     total.emplace(row, counting, *progress);
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };

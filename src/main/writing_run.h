@@ -13,5 +13,4 @@ int FileFailure(std::ostream& err, const char* doing, int error, const std::stri
 // Searches from start on and hands every board to the writer thread, which appends it to the
 // solution file; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting,
-                const StartPoint& start = {});
+                const RunOptions& options, const Counting& counting, const StartPoint& start = {});
