@@ -1,6 +1,12 @@
 // Exact counts against the walk that hands over every board, and against published counts.
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,12 +66,13 @@ TEST(ExactCount, IsWhatTheWalkHandsOver) {
   EXPECT_FALSE(CountExactly(queen, 18, 18).has_value());
 }
 
-// The kinds counted over rows reach their sides and no further.
+// The kinds counted over rows reach their sides and no further, but at targets up to 3.
 TEST(ExactCount, ReachesKingsTo16AndHorsesTo8) {
-  EXPECT_TRUE(CountExactly(*FindPiece(2), 16, 1).has_value());
-  EXPECT_FALSE(CountExactly(*FindPiece(2), 18, 1).has_value());
+  EXPECT_TRUE(CountExactly(*FindPiece(2), 16, 4).has_value());
+  EXPECT_FALSE(CountExactly(*FindPiece(2), 18, 4).has_value());
   EXPECT_TRUE(CountExactly(*FindPiece(4), 8, 16).has_value());
-  EXPECT_FALSE(CountExactly(*FindPiece(4), 10, 1).has_value());
+  EXPECT_FALSE(CountExactly(*FindPiece(4), 10, 4).has_value());
+  EXPECT_TRUE(CountExactly(*FindPiece(4), 64, 3).has_value());
 }
 
 std::string Count(int code, int side, int target) {
@@ -163,6 +170,96 @@ TEST(ExactCount, ByPiecesPast128Bits) {
   }
 }
 
+// Targets 1 to 3 over the attack graph, for every kind and every side up to 8 (odd ones too),
+// against every set of cells the validator accepts; queens, whom no other method counts below
+// the maximum, against the walk at 10.
+TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
+  for (int code = 1; code <= 5; ++code) {
+    const PieceRow& row = *FindPiece(code);
+    for (int side = 1; side <= 8; ++side) {
+      M = side;
+      const int cells = side * side;
+      std::vector<std::uint64_t> accepted(4, 0);
+      const auto tryCells = [&](std::initializer_list<int> set) {
+        ClearBoard();
+        for (const int cell : set) {
+          ChessBoard[cell / side][cell % side] = 1;
+        }
+        sum = 0;
+        if (row.validator() == static_cast<int>(set.size())) {
+          ++accepted[set.size()];
+        }
+      };
+      for (int a = 0; a < cells; ++a) {
+        tryCells({a});
+        for (int b = a + 1; b < cells; ++b) {
+          tryCells({a, b});
+          for (int c = b + 1; c < cells; ++c) {
+            tryCells({a, b, c});
+          }
+        }
+      }
+      for (int target = 1; target <= 3; ++target) {
+        const std::optional<mpz_class> counted = CountSmallTarget(row, side, target);
+        ASSERT_TRUE(counted.has_value());
+        EXPECT_EQ(counted->get_str(), std::to_string(accepted[static_cast<std::size_t>(target)]))
+            << row.name << " " << side << " / " << target;
+      }
+    }
+  }
+  for (int target = 1; target <= 3; ++target) {
+    ExpectSameAsTheWalk(*FindPiece(1), 10, target);
+  }
+}
+
+// The same against the other exact methods where they reach furthest: rooks and elephants on
+// 64 x 64, kings on 16 x 16 and horses on 8 x 8 over rows.
+TEST(SmallTarget, IsWhatTheOtherMethodsCount) {
+  const std::pair<int, int> reach[] = {{3, 64}, {5, 64}, {2, 16}, {4, 8}};
+  for (const auto& [code, side] : reach) {
+    const PieceRow& row = *FindPiece(code);
+    for (int target = 1; target <= 3; ++target) {
+      const mpz_class other = code == 3   ? CountRooks(side, target)
+                              : code == 5 ? CountElephants(side, target)
+                                          : *CountByRows(row, side, target, nullptr);
+      EXPECT_EQ(CountSmallTarget(row, side, target), other)
+          << row.name << " " << side << " / " << target;
+    }
+  }
+  EXPECT_FALSE(CountSmallTarget(*FindPiece(1), 64, 4).has_value());
+}
+
+// Every count that runs beside a writing run ends with nothing once its stop flag is set: one
+// set before it starts, and one set while it runs (a count that ignored it would give its
+// number, a second or so later).
+TEST(ExactCount, StopEndsTheCountsThatRunBesideARun) {
+  const PieceRow& queen = *FindPiece(1);
+  const PieceRow& king = *FindPiece(2);
+  const std::pair<const char*, std::function<bool(const std::atomic<bool>*)>> counts[] = {
+      {"queens 16 by symmetry",
+       [&](const std::atomic<bool>* stop) {
+         return CountExactly(queen, 16, 16, stop).has_value();
+       }},
+      {"kings 16 / 40 over rows",
+       [&](const std::atomic<bool>* stop) { return CountExactly(king, 16, 40, stop).has_value(); }},
+      {"kings 16 x 16 by pieces",
+       [&](const std::atomic<bool>* stop) {
+         return CountsByPieces(king, 16, 16, 64, stop).has_value();
+       }},
+  };
+  for (const auto& [name, count] : counts) {
+    const std::atomic<bool> before{true};
+    EXPECT_FALSE(count(&before)) << name;
+    std::atomic<bool> during{false};
+    std::thread stopper([&during] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      during = true;
+    });
+    EXPECT_FALSE(count(&during)) << name;
+    stopper.join();
+  }
+}
+
 TEST(SizingLine, GivesEachFormAsTheUserReadsIt) {
   Sizing exact;
   exact.boards = mpz_class("18446744073709551616");
@@ -187,6 +284,17 @@ TEST(SizingLine, GivesEachFormAsTheUserReadsIt) {
   EXPECT_EQ(Scientific(1.234e1232L, Rounding::Down), "1.23e1232");
   EXPECT_EQ(Scientific(1.234e1232L, Rounding::Up), "1.24e1232");
   EXPECT_EQ(Scientific(7.0L, Rounding::Up), "7.00e0");
+  // Next to a power of ten, where log10 comes out at the power: a low end never rounds up.
+  for (const long double power : {1e3L, 1e6L, 1e30L}) {
+    const long double below = std::nextafter(power, 0.0L);
+    const long double above = std::nextafter(power, 2 * power);
+    const std::string exponent = std::to_string(std::lround(std::log10(power)));
+    EXPECT_EQ(Scientific(below, Rounding::Down),
+              "9.99e" + std::to_string(std::lround(std::log10(power)) - 1));
+    EXPECT_EQ(Scientific(below, Rounding::Up), "1.00e" + exponent);
+    EXPECT_EQ(Scientific(above, Rounding::Down), "1.00e" + exponent);
+    EXPECT_EQ(Scientific(above, Rounding::Up), "1.01e" + exponent);
+  }
 }
 
 } // namespace

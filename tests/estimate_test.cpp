@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
+#include <thread>
 
 #include "board/board.h"
 #include "count/count.h"
@@ -152,6 +154,22 @@ TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
 TEST(Estimate, StopEndsItEarly) {
   const std::atomic<bool> stop{true};
   const Estimate estimate = EstimateCount(*FindPiece(Queen), 64, 64, &stop);
+  EXPECT_FALSE(estimate.interval);
+  EXPECT_EQ(estimate.boards, 0);
+  EXPECT_EQ(estimate.atLeast, 0);
+}
+
+// A stop set while the estimate works out its lower bound (kings on 16 x 16 count their one
+// block whole, a large part of a second) ends it with nothing as well.
+TEST(Estimate, StopReachesTheLowerBound) {
+  std::atomic<bool> stop{false};
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+  });
+  constexpr double Tiny = 1e-6; // the walks end at once, the bound is what runs
+  const Estimate estimate = EstimateCount(*FindPiece(King), 16, 40, Tiny, &stop);
+  stopper.join();
   EXPECT_FALSE(estimate.interval);
   EXPECT_EQ(estimate.boards, 0);
   EXPECT_EQ(estimate.atLeast, 0);

@@ -169,7 +169,7 @@ TEST_F(ShownProgress, KnownTotalGivesShareAndTimeLeftAndTheLastLineTheTotalWritt
     Progress progress = Start(true, false);
     progress.SetTotal({Form::Exact, 1000});
     ASSERT_TRUE(AskedAtLeast(2));
-    progress.Finish();
+    progress.Finish(true);
   }
   const std::vector<std::string> states = States();
   ASSERT_GE(states.size(), 3U) << err.str();
@@ -192,7 +192,7 @@ TEST_F(ShownProgress, TotalArrivingLateShowsFromTheNextLineOn) {
     progress.SetTotal({Form::Estimated, 1e7});
     // Lines formed after the one under way at SetTotal read the estimate.
     ASSERT_TRUE(AskedAtLeast(asked.load() + 2));
-    progress.Finish();
+    progress.Finish(true);
   }
   const std::vector<std::string> states = States();
   ASSERT_GE(states.size(), 4U) << err.str();
@@ -210,7 +210,7 @@ TEST_F(ShownProgress, FreshLineComesFirstAndOnce) {
   {
     Progress progress = Start(true, true);
     ASSERT_TRUE(AskedAtLeast(2));
-    progress.Finish();
+    progress.Finish(true);
   }
   const std::string shown = err.str();
   EXPECT_EQ(shown.rfind("\n\rplacements: 440 boards written, ", 0), 0U) << shown;
@@ -218,9 +218,18 @@ TEST_F(ShownProgress, FreshLineComesFirstAndOnce) {
 }
 
 TEST_F(ShownProgress, FreshLineBeforeALastLineAlone) {
-  Start(false, true).Finish();
+  Start(false, true).Finish(true);
   EXPECT_EQ(err.str().rfind("\nplacements: 440 boards written, 440 B, ", 0), 0U) << err.str();
   EXPECT_EQ(err.str().substr(err.str().size() - 7), ", done\n");
+}
+
+// A run cut short (a walk at its allowance, a write that failed) is not called done.
+TEST_F(ShownProgress, LastLineOfARunCutShortIsNotDone) {
+  Start(false, false).Finish(false);
+  EXPECT_TRUE(std::regex_match(
+      err.str(),
+      std::regex(R"(placements: 440 boards written, 440 B, [0-9.]+ s, [0-9]+ boards/s\n)")))
+      << err.str();
 }
 
 TEST_F(ShownProgress, NoFreshLineWhenNothingIsWritten) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -93,6 +94,45 @@ TEST(CountOption, InputEndingEarlyFailsAsWithout) {
   EXPECT_EQ(run.out, Full);
   EXPECT_EQ(run.err, InputEnded);
   EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+}
+
+// A stream that takes nothing, as a full disk.
+class FullBuffer : public std::streambuf {
+protected:
+  int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char* /*s*/, std::streamsize /*n*/) override { return 0; }
+};
+
+// Output that is the answer and cannot be written is said, with the status 1: the count line
+// (after a figure or NOOOOO), and NOOOOO itself, the whole answer of a plain run; end to end the
+// system's reason is given.
+TEST(CountOption, OutputThatCannotBeWrittenIsSaid) {
+  struct Case {
+    const char* replies;
+    bool count;
+    const char* what;
+  };
+  ScratchDir dir;
+  const std::string home = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  for (const Case& c : {Case{"3 4 1", true, "the count"}, Case{"7 4 1", true, "the count"},
+                        Case{"7 4 1", false, "the dialogue"}}) {
+    FullBuffer full;
+    std::ostream out(&full);
+    std::istringstream in(c.replies);
+    std::ostringstream err;
+    EXPECT_EQ(RunProgram(in, out, err, Search, RunOptions{c.count, false, false}), 1) << c.replies;
+    EXPECT_EQ(err.str().rfind(std::string("placements: cannot write ") + c.what + ": ", 0), 0U)
+        << err.str();
+  }
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  const std::string command = "cd '" + dir.path() +
+                              "' && printf '3 4 1' | '" PLACEMENTS_EXE
+                              "' --count >/dev/full 2>err; echo $? >status";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir.file("status")), "1\n");
+  EXPECT_EQ(ReadFile(dir.file("err")),
+            "placements: cannot write the count: No space left on device\n");
 }
 
 // The counted boards and bytes are the blocks and bytes a writing run leaves, for every kind,

@@ -1,12 +1,16 @@
 // --count where no exact method answers: an estimate with an interval that holds the count, or a
 // proven lower bound, the same line every time.
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "count/count.h"
+#include "count/sizing.h"
 #include "main/program.h"
 #include "rules/rules.h"
 #include "test_support.h"
@@ -78,5 +82,96 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{1, 16, 16, "about"}, Case{2, 12, 20, "about"}, Case{4, 8, 20, "about"},
                     // Kings on 16 x 16 close to the maximum: walks whose weights vary wildly.
                     Case{2, 16, 56, "at least"}));
+
+// Searches as Search does, but as on a loaded machine: a pause every few boards.
+bool LoadedSearch(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
+  std::uint64_t boards = 0;
+  return Search(
+      row,
+      [&boards, &emit] {
+        constexpr std::uint64_t Every = 64;
+        if (++boards % Every == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return emit();
+      },
+      visited);
+}
+
+struct Walked {
+  std::string line;   // the count line
+  std::string status; // the last status line
+};
+
+Walked WalkOnly(SearchFunction search, std::uint64_t steps) {
+  std::istringstream in("2 8 2 3");
+  std::ostringstream out;
+  std::ostringstream err;
+  Counting counting;
+  counting.exact = nullptr;
+  counting.estimate = nullptr;
+  counting.walkSteps = steps;
+  EXPECT_EQ(RunProgram(in, out, err, search, RunOptions{true, true, false}, counting), 0);
+  return {LastLine(out.str()), LastLine(err.str())};
+}
+
+// The walk's allowance is in steps: the same case gives the same line on a machine slowed down
+// (three kings on 8 x 8 take about half a second there), whether the walk goes to its end or is
+// cut short; only a walk that went to its end is called done.
+TEST(Sizing, TheWalkGivesTheSameLineOnALoadedMachine) {
+  const std::string exact = CountExactly(*FindPiece(2), 8, 3)->get_str();
+  constexpr std::uint64_t Short = 2000;
+  for (const std::uint64_t steps : {Counting::WalkStepsAtMost, Short}) {
+    const Walked fast = WalkOnly(Search, steps);
+    const Walked loaded = WalkOnly(LoadedSearch, steps);
+    EXPECT_EQ(fast.line, loaded.line) << steps;
+    const bool whole = steps == Counting::WalkStepsAtMost;
+    EXPECT_EQ(fast.line.rfind(whole ? exact + " boards, " : "at least ", 0), 0U) << fast.line;
+    for (const std::string& status : {fast.status, loaded.status}) {
+      EXPECT_EQ(status.size() > 6 && status.substr(status.size() - 6) == ", done", whole) << status;
+    }
+  }
+}
+
+// What an estimate adds to a walk cut short: the interval's low end never below what was
+// counted or proven, the estimate never below the low end; no interval that lies below them.
+TEST(Sizing, AnEstimateNeverStandsBelowWhatWasCounted) {
+  Estimate estimate;
+  estimate.boards = 100;
+  estimate.interval = true;
+  estimate.low = 90;
+  estimate.high = 110;
+  estimate.atLeast = 50;
+  struct Case {
+    unsigned long walked;
+    SizingForm form;
+    unsigned long boards;
+    long double low, about;
+  };
+  const Case cases[] = {
+      {40, SizingForm::Estimate, 50, 90, 100},    {95, SizingForm::Estimate, 95, 95, 100},
+      {105, SizingForm::Estimate, 105, 105, 105}, {110, SizingForm::Estimate, 110, 110, 110},
+      {111, SizingForm::AtLeast, 111, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Sizing sizing;
+    sizing.boards = c.walked;
+    AddEstimate(estimate, sizing);
+    EXPECT_EQ(sizing.form, c.form) << c.walked;
+    EXPECT_EQ(sizing.boards, c.boards) << c.walked;
+    if (c.form == SizingForm::Estimate) {
+      EXPECT_EQ(sizing.low, c.low) << c.walked;
+      EXPECT_EQ(sizing.estimate, c.about) << c.walked;
+      EXPECT_EQ(sizing.high, estimate.high) << c.walked;
+    }
+  }
+  // Without an interval, the larger of the two bounds.
+  estimate.interval = false;
+  Sizing sizing;
+  sizing.boards = 40;
+  AddEstimate(estimate, sizing);
+  EXPECT_EQ(sizing.form, SizingForm::AtLeast);
+  EXPECT_EQ(sizing.boards, 50);
+}
 
 } // namespace

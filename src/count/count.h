@@ -1,6 +1,7 @@
 // Exact counts of a run's boards without walking them, one method a kind (see CountKind).
 #pragma once
 
+#include <atomic>
 #include <gmpxx.h>
 #include <optional>
 #include <vector>
@@ -10,8 +11,10 @@
 // The number of boards of side with exactly target pieces of row's kind, none attacked, as the
 // search would hand them over (a target of 0: the empty board alone; a negative one or a side
 // of 0 or below with pieces: none). Nothing when the kind's method does not reach this side
-// and target within about a second; the caller then walks the boards.
-std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target);
+// and target within about a second; the caller then walks the boards. stop, when given, ends
+// the count within a few milliseconds once set, with nothing.
+std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
+                                      const std::atomic<bool>* stop = nullptr);
 
 // The methods, for side >= 1 and 1 <= target <= the kind's maximum.
 
@@ -24,17 +27,24 @@ mpz_class CountElephants(int side, int target);
 
 // Kinds that attack only cells a few rows away (kings, horses): a transfer over the last rows
 // a step reaches, each state carrying its counts by pieces placed. Nothing when those rows
-// take more than 16 cells (kings past 16, horses past 8).
-std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target);
+// take more than 16 cells (kings past 16, horses past 8), or once stop is set.
+std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
+                                     const std::atomic<bool>* stop);
 
 // Queens at the maximum: one board of each set of images under the square's eight symmetries,
-// weighted by the size of the set, the work shared by two threads. Nothing below the maximum
-// or past side 16.
-std::optional<mpz_class> CountQueensAtMaximum(int side, int target);
+// weighted by the size of the set, the work shared by two threads. Nothing below the maximum,
+// past side 16, or once stop is set.
+std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop);
+
+// Any kind, targets 1 to 3, sides up to 64: inclusion and exclusion over the attack graph (its
+// cells, attacking pairs, pairs of attacks sharing a cell, attacking triangles). Nothing for
+// other targets.
+std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int target);
 
 // Counts by number of pieces (index 0 to maxPieces) of the boards of width columns and height
 // rows with pieces of row's kind, none attacked; the transfer behind CountByRows, for any
-// height. Nothing when the rows a step reaches take more than 16 cells, or for kinds that
-// attack along lines.
+// height. Nothing when the rows a step reaches take more than 16 cells, for kinds that attack
+// along lines, or once stop is set.
 std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int width, int height,
-                                                     int maxPieces);
+                                                     int maxPieces,
+                                                     const std::atomic<bool>* stop = nullptr);

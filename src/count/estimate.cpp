@@ -701,7 +701,11 @@ mpz_class LowerBound(const Job& job) {
   }
   const bool kings = HasStep(job.row->attacks, {1, 1});
   const int widest = !kings ? HorseWidest : job.side <= KingWholeUpTo ? job.side : KingWidest;
-  return BlockLowerBound(*job.row, job.side, job.target, widest, CountsByPieces);
+  const std::atomic<bool>* stop = job.stop;
+  return BlockLowerBound(*job.row, job.side, job.target, widest,
+                         [stop](const PieceRow& row, int width, int height, int maxPieces) {
+                           return CountsByPieces(row, width, height, maxPieces, stop);
+                         });
 }
 
 } // namespace
@@ -730,6 +734,9 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
     return {};
   }
   estimate.atLeast = LowerBound(job);
+  if (stop != nullptr && stop->load()) {
+    return {};
+  }
   Summarise(results, estimate);
   // An interval wholly below a proven bound missed boards the samples should have met.
   const long double atLeast = ToLongDouble(estimate.atLeast);

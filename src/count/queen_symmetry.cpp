@@ -34,8 +34,11 @@ struct Opening {
 //   from the corners. Each board left is compared with its images at the end.
 class QueenWalk {
 public:
-  explicit QueenWalk(int side)
-      : side_(side), full_((1U << side) - 1), edges_(1U | (1U << (side - 1))) {}
+  QueenWalk(int side, const std::atomic<bool>* stop)
+      : side_(side), full_((1U << side) - 1), edges_(1U | (1U << (side - 1))), stop_(stop) {}
+
+  // True once stop is set and the walk has left off.
+  bool Stopped() const { return stopped_; }
 
   std::uint64_t Count(const Opening& opening) {
     ways_ = 0;
@@ -57,7 +60,19 @@ public:
   }
 
 private:
+  // Looks at the stop flag in the upper half of the rows, whose subtrees take well under a
+  // millisecond each.
+  bool StopAsked(int x) {
+    if (x <= side_ / 2 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      stopped_ = true;
+    }
+    return stopped_;
+  }
+
   void Corner(int x, std::uint32_t used, std::uint32_t left, std::uint32_t right) {
+    if (StopAsked(x)) {
+      return;
+    }
     std::uint32_t free = full_ & ~(used | left | right);
     if (x < below_) {
       free &= ~2U; // column 1's queen stands below row below_
@@ -74,6 +89,9 @@ private:
   }
 
   void Edge(int x, std::uint32_t used, std::uint32_t left, std::uint32_t right) {
+    if (StopAsked(x)) {
+      return;
+    }
     std::uint32_t free = full_ & ~(used | left | right);
     if (x < bound_ || x >= side_ - bound_) {
       free &= ~edges_;
@@ -129,6 +147,8 @@ private:
   const int side_;
   const std::uint32_t full_;
   const std::uint32_t edges_;
+  const std::atomic<bool>* stop_;
+  bool stopped_ = false;
   int below_ = 0;
   int bound_ = 0;
   std::uint64_t ways_ = 0;
@@ -154,7 +174,7 @@ std::vector<Opening> Openings(int side) {
 
 } // namespace
 
-std::optional<mpz_class> CountQueensAtMaximum(int side, int target) {
+std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop) {
   if (target != side || side > LargestSide) {
     return std::nullopt;
   }
@@ -165,16 +185,21 @@ std::optional<mpz_class> CountQueensAtMaximum(int side, int target) {
   const std::vector<Opening> openings = Openings(side);
   std::atomic<std::size_t> nextOpening{0};
   std::atomic<std::uint64_t> total{0};
+  std::atomic<bool> stopped{false};
   auto work = [&] {
-    QueenWalk walk(side);
+    QueenWalk walk(side, stop);
     std::uint64_t ways = 0;
-    for (std::size_t i = nextOpening++; i < openings.size(); i = nextOpening++) {
+    for (std::size_t i = nextOpening++; i < openings.size() && !walk.Stopped(); i = nextOpening++) {
       ways += walk.Count(openings[i]);
     }
     total += ways;
+    stopped = stopped || walk.Stopped();
   };
   std::thread helper(work);
   work();
   helper.join();
+  if (stopped) {
+    return std::nullopt;
+  }
   return mpz_class(static_cast<unsigned long>(total.load()));
 }

@@ -76,8 +76,8 @@ template <class Number> struct Layer {
 // Counts by pieces over the rows. Returns false when a count does not fit in Number.
 template <class Number> class Transfer {
 public:
-  Transfer(const RowRules& rules, int maxPieces)
-      : rules_(rules), length_(static_cast<std::size_t>(maxPieces) + 1),
+  Transfer(const RowRules& rules, int maxPieces, const std::atomic<bool>* stop)
+      : rules_(rules), stop_(stop), length_(static_cast<std::size_t>(maxPieces) + 1),
         stateMask_((1U << (rules.width() * rules.reach())) - 1) {
     for (std::uint32_t set = 0; set <= rules.full(); ++set) {
       if ((rules.Attacked(set, 0) & set) == 0) {
@@ -86,6 +86,7 @@ public:
     }
   }
 
+  // False when a count does not fit, or once stop is set.
   bool Run(int height, std::vector<mpz_class>& result) {
     Layer<Number> layer;
     layer.index.assign(std::size_t{stateMask_} + 1, -1);
@@ -97,7 +98,7 @@ public:
       Layer<Number> next;
       next.index.assign(layer.index.size(), -1);
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
-        if (!AddRow(layer.states[place], &layer.counts[place * length_], next)) {
+        if (Stopped() || !AddRow(layer.states[place], &layer.counts[place * length_], next)) {
           return false;
         }
       }
@@ -111,6 +112,8 @@ public:
     }
     return true;
   }
+
+  bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
 private:
   // Adds the counts of state, followed by each row that fits below it, to next.
@@ -143,6 +146,7 @@ private:
   }
 
   const RowRules& rules_;
+  const std::atomic<bool>* stop_;
   const std::size_t length_;
   const std::uint32_t stateMask_;
   std::vector<std::uint32_t> rowSets_; // the masks a row can hold on its own
@@ -151,7 +155,7 @@ private:
 } // namespace
 
 std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int width, int height,
-                                                     int maxPieces) {
+                                                     int maxPieces, const std::atomic<bool>* stop) {
   if (row.attacks.lines || width < 1 || height < 0 || maxPieces < 0) {
     return std::nullopt;
   }
@@ -160,14 +164,18 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int wi
     return std::nullopt;
   }
   std::vector<mpz_class> result;
-  if (!Transfer<Wide>(rules, maxPieces).Run(height, result)) {
-    Transfer<mpz_class>(rules, maxPieces).Run(height, result);
+  Transfer<Wide> narrow(rules, maxPieces, stop);
+  if (!narrow.Run(height, result) &&
+      (narrow.Stopped() || !Transfer<mpz_class>(rules, maxPieces, stop).Run(height, result))) {
+    return std::nullopt;
   }
   return result;
 }
 
-std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target) {
-  const std::optional<std::vector<mpz_class>> counts = CountsByPieces(row, side, side, target);
+std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
+                                     const std::atomic<bool>* stop) {
+  const std::optional<std::vector<mpz_class>> counts =
+      CountsByPieces(row, side, side, target, stop);
   if (!counts) {
     return std::nullopt;
   }

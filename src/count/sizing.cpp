@@ -1,5 +1,6 @@
 #include "count/sizing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +20,23 @@ std::string Scientific(long double value, Rounding rounding) {
   constexpr long double Hundred = 100;
   constexpr long double Thousand = 1000;
   int exponent = static_cast<int>(std::floor(std::log10(value)));
-  long double digits = value / std::pow(Ten, exponent) * Hundred;
-  digits = rounding == Rounding::Down ? std::floor(digits) : std::ceil(digits);
-  if (digits >= Thousand) {
-    digits = std::ceil(digits / Ten);
-    ++exponent;
-  } else if (digits < Hundred) {
-    digits = Hundred; // log10 came out one too high
+  // log10 may come out one off next to a power of ten; the exponent then moves, once at most
+  // each way, and a value that rounds to 1.00 of the next power downwards is 9.99 of its own.
+  long double digits = 0;
+  int moved = 0;
+  for (;;) {
+    digits = value / std::pow(Ten, exponent) * Hundred;
+    digits = rounding == Rounding::Down ? std::floor(digits) : std::ceil(digits);
+    if (digits >= Thousand && moved >= 0) {
+      ++exponent;
+      moved = 1;
+    } else if (digits < Hundred && moved <= 0) {
+      --exponent;
+      moved = -1;
+    } else {
+      digits = std::clamp(digits, Hundred, Thousand - 1);
+      break;
+    }
   }
   const auto whole = static_cast<long>(digits);
   constexpr long Decimals = 100;
@@ -47,6 +58,20 @@ std::string Scientific(long double value) {
   }
   const long exponent = std::strtol(shown.c_str() + mark + 1, nullptr, 10);
   return shown.substr(0, mark) + "e" + std::to_string(exponent);
+}
+
+void AddEstimate(const Estimate& estimate, Sizing& sizing) {
+  sizing.form = SizingForm::AtLeast;
+  if (estimate.atLeast > sizing.boards) {
+    sizing.boards = estimate.atLeast;
+  }
+  const long double proven = ToLongDouble(sizing.boards);
+  if (estimate.interval && proven <= estimate.high) {
+    sizing.form = SizingForm::Estimate;
+    sizing.low = std::max(estimate.low, proven);
+    sizing.estimate = std::max(estimate.boards, sizing.low);
+    sizing.high = estimate.high;
+  }
 }
 
 std::string SizingLine(const Sizing& sizing, std::size_t blockSize) {

@@ -4,6 +4,8 @@
 #include <gmpxx.h>
 #include <string>
 
+#include "count/estimate.h"
+
 enum class SizingForm { Exact, Estimate, AtLeast };
 
 struct Sizing {
@@ -13,6 +15,11 @@ struct Sizing {
   long double low = 0;
   long double high = 0;
 };
+
+// Takes what an estimate adds to a walk that did not end (sizing.boards, its count): the larger
+// proven lower bound, and the interval where the estimate backs one reaching that bound, its low
+// end and the estimate raised to it where they stood below.
+void AddEstimate(const Estimate& estimate, Sizing& sizing);
 
 // The --count line without its line end: "<boards> boards, <bytes> bytes", all digits;
 // "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)", the

@@ -1,10 +1,32 @@
 #include "main/program.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "board/board.h"
 #include "board/resume_file.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
+
+namespace {
+
+// Flushes out and says on err when it has failed, now or before (earlier: why it failed during
+// the dialogue, 0 if it did not); returns the exit status.
+int Flushed(std::ostream& out, std::ostream& err, const char* what, int earlier) {
+  errno = 0;
+  if (out.flush()) {
+    return 0;
+  }
+  err << "placements: cannot write " << what << ": "
+      << std::strerror(errno != 0     ? errno
+                       : earlier != 0 ? earlier
+                                      : EIO)
+      << '\n';
+  return 1;
+}
+
+} // namespace
 
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
                const RunOptions& options, const Counting& counting) {
@@ -16,22 +38,27 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     }
   }
   int figure = 0;
-  switch (Dialogue(in, out, figure)) {
+  const DialogueEnd end = Dialogue(in, out, figure);
+  // Where the output failed during the dialogue, errno still says why.
+  const int earlier = out ? 0 : errno;
+  switch (end) {
   case DialogueEnd::InputEnded:
     out.flush();
     err << "placements: the input ended before the dialogue was complete\n";
     return 1;
   case DialogueEnd::NoSuchFigure:
+    // The answer is the dialogue's own last line, or the count line.
     if (options.count) {
       CountBoards(nullptr, out, err, search, options, counting);
+      return Flushed(out, err, "the count", earlier);
     }
-    return 0;
+    return Flushed(out, err, "the dialogue", earlier);
   case DialogueEnd::Search:
     break;
   }
   if (options.count) {
     CountBoards(FindPiece(figure), out, err, search, options, counting);
-    return 0;
+    return Flushed(out, err, "the count", earlier);
   }
   const PieceRow& row = *FindPiece(figure);
   StartPoint start;

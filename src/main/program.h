@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -16,23 +17,27 @@
 using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>& emit,
                                 std::uint64_t* visited);
 
-// How --count sizes a run: an exact method where one applies, else the walk for as long as
-// walkFor allows, else an estimate. The tests swap these (nullptr: the step is left out).
+// How --count sizes a run: an exact method where one applies, else the walk up to walkSteps
+// steps, else an estimate. The tests swap these (nullptr: the step is left out).
 struct Counting {
-  std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target) = CountExactly;
-  // stop, when given, ends the estimate early once set; its result is then of no use.
+  // stop, when given, ends the count or estimate early once set; its result is then of no use.
+  std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target,
+                                    const std::atomic<bool>* stop) = CountExactly;
   Estimate (*estimate)(const PieceRow& row, int side, int target,
                        const std::atomic<bool>* stop) = EstimateCount;
-  // The walk goes alone for walkAlone, long enough for the walks that end at once, then beside
-  // the estimate up to walkFor in all, short enough to leave the estimate its second.
+  // The walk's allowance is in steps, so that whether it ends, and where, is the same on any
+  // machine: about 0.2 s on the 2-core machine. The estimate starts beside it once it has gone
+  // alone for walkAlone, long enough for the walks that end at once; when the estimate starts
+  // changes the time taken, never the line.
+  static constexpr std::uint64_t WalkStepsAtMost = 5000000;
   static constexpr std::chrono::milliseconds WalkAloneFor{50};
-  static constexpr std::chrono::milliseconds WalkForAtMost{200};
+  std::uint64_t walkSteps = WalkStepsAtMost;
   std::chrono::milliseconds walkAlone = WalkAloneFor;
-  std::chrono::milliseconds walkFor = WalkForAtMost;
 };
 
 // Returns the exit status: 0 for a completed dialogue and file, 1 when the input ended
-// early or the solution file could not be written (one line on err says which). The
+// early, the solution file could not be written or out could not take the count line or the
+// dialogue (one line on err says which). The
 // search to run can be swapped, so that the dialogue's paths are testable on their own.
 // With options.count the solution file is left alone and a line on out gives the boards and
 // bytes the run would write; with options.progress err shows how far the search has got and,

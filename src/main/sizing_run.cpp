@@ -1,131 +1,111 @@
 #include "main/sizing_run.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
+#include <limits>
 #include <optional>
-#include <thread>
-#include <utility>
 
 #include "board/block_writer.h"
 #include "board/board.h"
 #include "count/sizing.h"
+#include "main/beside.h"
 #include "main/progress.h"
 
 namespace {
 
-// Takes what the estimate adds to a walk that did not end (sizing.boards, its count): a proven
-// lower bound, and an interval where the estimate backs one that lies above what was counted.
-void AddEstimate(const Estimate& estimate, Sizing& sizing) {
-  sizing.form = SizingForm::AtLeast;
-  if (estimate.atLeast > sizing.boards) {
-    sizing.boards = estimate.atLeast;
-  }
-  if (estimate.interval && ToLongDouble(sizing.boards) <= estimate.high) {
-    sizing.form = SizingForm::Estimate;
-    sizing.estimate = estimate.boards;
-    sizing.low = estimate.low;
-    sizing.high = estimate.high;
-  }
-}
+// The walk that counts the boards up to its allowance of steps, with --progress showing its
+// count; its last status line says whether it went to its end.
+struct WalkCount {
+  std::uint64_t boards = 0;
+  bool whole = false;
+};
 
-// The walk that counts the boards on a thread of its own, with --progress showing its count,
-// until it ends or is stopped.
 class CountingWalk {
 public:
   CountingWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
-               const RunOptions& options) {
+               const RunOptions& options, std::uint64_t steps)
+      : walk_([this, &row, search, steps](const std::atomic<bool>& /*stop*/) {
+          // Ends within its allowance, so that where it ends is the same on any machine.
+          SearchAllowance = steps;
+          const bool whole = search(
+              row,
+              [this] {
+                boards_.store(boards_.load(std::memory_order_relaxed) + 1,
+                              std::memory_order_relaxed);
+                return true;
+              },
+              nullptr);
+          SearchAllowance = std::numeric_limits<std::uint64_t>::max();
+          whole_ = whole;
+        }) {
     if (options.progress) {
       progress_.emplace(
           err, options.progressOnTerminal, "counted", BlockSize(),
           [this] { return boards_.load(std::memory_order_relaxed); }, options.progressFreshLine);
     }
-    walker_ = std::thread([this, &row, search] {
-      const bool whole = search(
-          row,
-          [this] {
-            boards_.store(boards_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-            return true;
-          },
-          nullptr);
-      const std::lock_guard<std::mutex> lock(mutex_);
-      whole_ = whole;
-      done_ = true;
-      ended_.notify_one();
-    });
   }
-  ~CountingWalk() { Stop(); }
   CountingWalk(const CountingWalk&) = delete;
   CountingWalk& operator=(const CountingWalk&) = delete;
 
   // Waits up to span for the walk to end; true when it has.
-  bool WaitFor(std::chrono::milliseconds span) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, span, [this] { return done_; });
-  }
+  bool WaitFor(std::chrono::milliseconds span) { return walk_.WaitFor(span); }
 
-  // Stops the walk where it is, unless it has ended; the boards counted, and whether the walk
-  // went to its end.
-  std::pair<std::uint64_t, bool> Stop() {
-    if (walker_.joinable()) {
-      if (!WaitFor(std::chrono::milliseconds(0))) {
-        SearchStop = true;
-      }
-      walker_.join();
-      SearchStop = false;
-      if (progress_) {
-        progress_->Finish();
-      }
+  // Waits for the walk to end; the boards counted, and whether it went to its end.
+  WalkCount Join() {
+    walk_.Join(false);
+    if (progress_) {
+      progress_->Finish(whole_);
+      progress_.reset();
     }
     return {boards_.load(std::memory_order_relaxed), whole_};
   }
 
 private:
   std::atomic<std::uint64_t> boards_{0};
+  std::atomic<bool> whole_{false};
   std::optional<Progress> progress_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  bool whole_ = false;
-  std::thread walker_;
+  Beside walk_; // last, so that it goes first
 };
+
+// The count of a kind without an exact method: the walk, and the estimate beside it where the
+// walk does not end at once.
+Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
+                   const RunOptions& options, const Counting& counting) {
+  Sizing sizing;
+  CountingWalk walk(row, err, search, options, counting.walkSteps);
+  Estimate estimate;
+  std::optional<Beside> estimator;
+  if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
+    estimator.emplace(
+        [&estimate, &counting, &row, side = M, target = N](const std::atomic<bool>& stop) {
+          estimate = counting.estimate(row, side, target, &stop);
+        });
+  }
+  const WalkCount walked = walk.Join();
+  if (estimator) {
+    // A walk that ended has the count; the estimate is called off.
+    estimator->Join(walked.whole);
+  }
+  sizing.boards = static_cast<unsigned long>(walked.boards);
+  if (!walked.whole) {
+    AddEstimate(estimate, sizing);
+  }
+  return sizing;
+}
 
 } // namespace
 
-// Sizes the run without writing; the line on out gives what the file would hold.
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
                  const RunOptions& options, const Counting& counting) {
   Sizing sizing;
   if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact(*row, M, N);
+      exact = counting.exact(*row, M, N, nullptr);
     }
     if (exact) {
       sizing.boards = *exact;
     } else {
-      CountingWalk walk(*row, err, search, options);
-      // Most walks that end at all end at once; for the others the estimate starts beside
-      // the walk, and is called off if the walk ends after all.
-      std::atomic<bool> walkEnded{walk.WaitFor(counting.walkAlone)};
-      Estimate estimate;
-      std::thread estimator;
-      if (!walkEnded && counting.estimate != nullptr) {
-        estimator = std::thread([&estimate, &walkEnded, &counting, row, side = M, target = N] {
-          estimate = counting.estimate(*row, side, target, &walkEnded);
-        });
-      }
-      walk.WaitFor(counting.walkFor);
-      const auto [walked, whole] = walk.Stop();
-      walkEnded = whole;
-      if (estimator.joinable()) {
-        estimator.join();
-      }
-      sizing.boards = static_cast<unsigned long>(walked);
-      if (!whole) {
-        AddEstimate(estimate, sizing);
-      }
+      sizing = CountByWalk(*row, err, search, options, counting);
     }
   }
   out << '\n' << SizingLine(sizing, BlockSize()) << '\n';

@@ -6,6 +6,6 @@
 #include "main/program.h"
 
 // Sizes the run without writing; the line on out gives what the file would hold. A null row
-// (no such figure) sizes the empty run.
+// (no such figure) sizes the empty run; the caller flushes out and checks it.
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
                  const RunOptions& options, const Counting& counting);

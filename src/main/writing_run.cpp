@@ -1,17 +1,15 @@
 #include "main/writing_run.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "board/block_writer.h"
 #include "board/board.h"
 #include "count/sizing.h"
+#include "main/beside.h"
 #include "main/progress.h"
 
 int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after) {
@@ -22,37 +20,24 @@ int FileFailure(std::ostream& err, const char* doing, int error, const std::stri
 
 namespace {
 
-// Works out the run's total on a thread of its own while the search goes on and hands it to
-// progress: exactly where a method applies, else an estimate; never by a walk, which would be
-// the run itself. Stops the estimate when the run ends first.
-class TotalBeside {
-public:
-  TotalBeside(const PieceRow& row, const Counting& counting, Progress& progress)
-      : thread_([this, &row, &counting, &progress, side = M, target = N] {
-          std::optional<mpz_class> exact;
-          if (counting.exact != nullptr) {
-            exact = counting.exact(row, side, target);
-          }
-          if (exact) {
-            progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
-          } else if (counting.estimate != nullptr) {
-            const Estimate estimate = counting.estimate(row, side, target, &stop_);
-            if (!stop_ && estimate.interval) {
-              progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
-            }
-          }
-        }) {}
-  ~TotalBeside() {
-    stop_ = true;
-    thread_.join();
+// Works out the run's total beside the search and hands it to progress: exactly where a method
+// applies, else an estimate; never by a walk, which would be the run itself. Stopped when the
+// run ends first.
+void TotalFor(const PieceRow& row, int side, int target, const Counting& counting,
+              Progress& progress, const std::atomic<bool>& stop) {
+  std::optional<mpz_class> exact;
+  if (counting.exact != nullptr) {
+    exact = counting.exact(row, side, target, &stop);
   }
-  TotalBeside(const TotalBeside&) = delete;
-  TotalBeside& operator=(const TotalBeside&) = delete;
-
-private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+  if (exact) {
+    progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
+  } else if (counting.estimate != nullptr && !stop) {
+    const Estimate estimate = counting.estimate(row, side, target, &stop);
+    if (!stop && estimate.interval) {
+      progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
+    }
+  }
+}
 
 } // namespace
 
@@ -71,24 +56,28 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                            << "; " << HowToGoOn(held + written) << '\n'
                            << std::flush;
                      });
-  std::optional<TotalBeside> total;
+  std::optional<Beside> total;
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
         start.held);
-    total.emplace(row, counting, *progress);
+    total.emplace(
+        [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
+          TotalFor(row, side, target, counting, *progress, stop);
+        });
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
+  bool whole = true;
   if (start.from) {
-    SearchRange(row, {start.from, std::nullopt}, emit);
+    whole = SearchRange(row, {start.from, std::nullopt}, emit);
   } else if (!start.complete) {
-    search(row, emit, nullptr);
+    whole = search(row, emit, nullptr);
   }
   const int error = writer.Finish();
   total.reset();
   if (progress) {
-    progress->Finish(error == 0);
+    progress->Finish(whole && error == 0);
   }
   return error != 0 ? FileFailure(err, "write", error, HowToGoOn(start.held + writer.Written()))
                     : 0;

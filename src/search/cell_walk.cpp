@@ -50,7 +50,7 @@ public:
 
   bool From(int cell, int placed) {
     ++visited_;
-    if (StopAsked()) {
+    if (StopAsked(visited_)) {
       return false;
     }
     if (placed == N) {

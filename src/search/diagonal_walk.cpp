@@ -36,6 +36,9 @@ public:
 
   bool From(int cell, int placed) {
     ++visited_;
+    if (StopAsked(visited_)) {
+      return false;
+    }
     if (placed == N) {
       return ends_.BeforeFrom() || emit_();
     }

@@ -109,7 +109,7 @@ private:
   bool Steps(int cell, int placed) {
     for (;;) {
       ++visited_;
-      if (StopAsked()) {
+      if (StopAsked(visited_)) {
         return false;
       }
       if (placed == N) {

@@ -26,7 +26,7 @@ public:
   // Row x is next; lines holds where the pieces placed so far reach it.
   bool Row(int x, int placed, const Lines& lines) {
     ++visited_;
-    if (StopAsked()) {
+    if (StopAsked(visited_)) {
       return false;
     }
     if (placed == N) {

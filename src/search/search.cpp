@@ -3,7 +3,10 @@
 #include "board/board.h"
 #include "search/walks.h"
 
+#include <limits>
+
 std::atomic<bool> SearchStop{false};
+thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited) {

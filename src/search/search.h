@@ -11,6 +11,11 @@
 // returned false; whoever sets it clears it before the next search.
 extern std::atomic<bool> SearchStop;
 
+// The most steps a search on this thread takes before it ends as though stopped, so that a walk
+// cut short is cut at the same board on any machine; unlimited unless set, and whoever sets it
+// sets it back.
+extern thread_local std::uint64_t SearchAllowance;
+
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
 // below has one board, the empty one. Stops when emit returns false and returns false

@@ -11,8 +11,11 @@
 
 using Emit = std::function<bool()>;
 
-// True once the walk is asked to end (SearchStop): it then returns false as though emit had.
-inline bool StopAsked() { return SearchStop.load(std::memory_order_relaxed); }
+// True once the walk is asked to end (SearchStop) or has taken steps, its count so far, up to
+// the thread's allowance: it then returns false as though emit had.
+inline bool StopAsked(std::uint64_t steps) {
+  return steps >= SearchAllowance || SearchStop.load(std::memory_order_relaxed);
+}
 
 // A walk's probe, when given, sees each step where it counts what still fits: the cell the walk
 // stands on, the pieces placed (on ChessBoard) and the count of what still fits on the cells

@@ -1,0 +1,31 @@
+#include "count/count.h"
+
+std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
+                                      const std::atomic<bool>* stop) {
+  if (target < 0 || (target > 0 && side <= 0)) {
+    return mpz_class(0);
+  }
+  if (target == 0) {
+    return mpz_class(1);
+  }
+  std::optional<mpz_class> counted;
+  switch (row.count) {
+  case CountKind::Rooks:
+    counted = CountRooks(side, target);
+    break;
+  case CountKind::Diagonals:
+    counted = CountElephants(side, target);
+    break;
+  case CountKind::Rows:
+    counted = CountByRows(row, side, target, stop);
+    break;
+  case CountKind::Symmetry:
+    counted = CountQueensAtMaximum(side, target, stop);
+    break;
+  }
+  if (stop != nullptr && stop->load()) {
+    return std::nullopt;
+  }
+  // The few pieces of a small target are counted over the attack graph, at any side.
+  return counted ? counted : CountSmallTarget(row, side, target);
+}

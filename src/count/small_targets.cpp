@@ -1,0 +1,104 @@
+#include <cstdint>
+#include <vector>
+
+#include "count/count.h"
+
+namespace {
+
+using Word = std::uint64_t;
+constexpr int WordBits = 64;
+
+// The attack graph of a board of side cells a row: each cell's attacked cells as a bit row.
+class AttackGraph {
+public:
+  AttackGraph(const AttackSet& attacks, int side)
+      : cells_(side * side), words_((cells_ + WordBits - 1) / WordBits),
+        bits_(static_cast<std::size_t>(cells_) * static_cast<std::size_t>(words_)) {
+    for (int x = 0; x < side; ++x) {
+      for (int y = 0; y < side; ++y) {
+        Word* row = Row(x * side + y);
+        for (int i = 0; i < attacks.count; ++i) {
+          const Step step = attacks.steps[i];
+          for (int cx = x + step.dx, cy = y + step.dy; cx >= 0 && cx < side && cy >= 0 && cy < side;
+               cx += step.dx, cy += step.dy) {
+            const int cell = cx * side + cy;
+            row[cell / WordBits] |= Word{1} << (cell % WordBits);
+            if (!attacks.lines) {
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+  int cells() const { return cells_; }
+  int words() const { return words_; }
+  const Word* Row(int cell) const { return &bits_[static_cast<std::size_t>(cell) * words_]; }
+
+private:
+  Word* Row(int cell) { return &bits_[static_cast<std::size_t>(cell) * words_]; }
+
+  int cells_;
+  int words_;
+  std::vector<Word> bits_;
+};
+
+mpz_class Choose(long cells, unsigned long pieces) {
+  mpz_class ways;
+  mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(cells), pieces);
+  return ways;
+}
+
+} // namespace
+
+std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int target) {
+  constexpr int Largest = 3;
+  if (target < 1 || target > Largest || side < 1 || side > WordBits) {
+    return std::nullopt;
+  }
+  const AttackGraph graph(row.attacks, side);
+  const long cells = graph.cells();
+  // Pairs: all less the attacking ones. Triples: all, less those with an attack (each attack
+  // with any third cell), plus those counted twice (two attacks sharing a cell), less those
+  // counted once too often (three attacks, a triangle).
+  mpz_class attacks = 0;
+  mpz_class sharing = 0;
+  mpz_class triangles = 0;
+  for (int cell = 0; cell < cells; ++cell) {
+    const Word* near = graph.Row(cell);
+    long degree = 0;
+    for (int word = 0; word < graph.words(); ++word) {
+      degree += __builtin_popcountll(near[word]);
+    }
+    attacks += degree;
+    sharing += Choose(degree, 2);
+    if (target < Largest) {
+      continue;
+    }
+    // Each triangle once from each of its three edges, from the edge's lower cell.
+    long common = 0;
+    for (int word = 0; word < graph.words(); ++word) {
+      for (Word rest = near[word]; rest != 0; rest &= rest - 1) {
+        const int other = word * WordBits + __builtin_ctzll(rest);
+        if (other < cell) {
+          continue;
+        }
+        const Word* otherRow = graph.Row(other);
+        for (int i = 0; i < graph.words(); ++i) {
+          common += __builtin_popcountll(near[i] & otherRow[i]);
+        }
+      }
+    }
+    triangles += common;
+  }
+  attacks /= 2;
+  triangles /= 3;
+  switch (target) {
+  case 1:
+    return mpz_class(cells);
+  case 2:
+    return Choose(cells, 2) - attacks;
+  default:
+    return Choose(cells, 3) - attacks * (cells - 2) + sharing - triangles;
+  }
+}
