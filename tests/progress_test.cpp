@@ -70,7 +70,8 @@ struct Status {
   std::uint64_t boards;
   double seconds;
   std::optional<ProgressTotal> total;
-  std::string tail; // what follows "placements: <boards> boards written, "
+  std::string tail;          // what follows "placements: <boards> boards written, "
+  std::uint64_t already = 0; // boards in the file before the run began
 };
 
 void PrintTo(const Status& s, std::ostream* os) { *os << s.boards << " boards: " << s.tail; }
@@ -82,7 +83,7 @@ constexpr std::size_t BlockOf20 = 822;
 
 TEST_P(Line, SaysHowFarWithWhatIsKnownOfTheTotal) {
   const Status& s = GetParam();
-  EXPECT_EQ(StatusLine("written", s.boards, BlockOf20, s.seconds, s.total),
+  EXPECT_EQ(StatusLine("written", s.boards, BlockOf20, s.seconds, s.total, s.already),
             "placements: " + std::to_string(s.boards) + " boards written, " + s.tail);
 }
 
@@ -119,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                "0 B, 2.0 s, 0 boards/s, of about 2.28e14"},
         // An estimate the run has already passed gives no time left.
         Status{3000, 3.0, ProgressTotal{Form::Estimated, 2000},
-               "2.47 MB, 3.0 s, 1000 boards/s, of about 2000"}));
+               "2.47 MB, 3.0 s, 1000 boards/s, of about 2000"},
+        // A resumed run: the boards and the share count those in the file before, the pace
+        // and the time left only the run's own.
+        Status{1000000, 2.0, ProgressTotal{Form::Exact, 1048576},
+               "822 MB, 2.0 s, 50000 boards/s, 95%, 1 s left", 900000},
+        Status{900000, 2.0, ProgressTotal{Form::Estimated, 2e6},
+               "740 MB, 2.0 s, 0 boards/s, of about 2.00e6", 900000}));
 
 // A Progress on a terminal with a boards count that tells how many lines it has formed.
 class ShownProgress : public testing::Test {

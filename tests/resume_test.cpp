@@ -32,8 +32,8 @@ void PrintTo(const Cut& r, std::ostream* os) { *os << '"' << r.replies << '"'; }
 class ResumeCut : public testing::TestWithParam<Cut> {};
 
 // The whole run's file cut at the start, at its end, at random block edges and inside random
-// blocks (three seeds), then resumed: the bytes of the whole run, and one line on stderr exactly
-// when a torn block was cut.
+// blocks (three seeds), then sized with --count: the boards after the whole blocks; then
+// resumed: the bytes of the whole run, and one line on stderr exactly when a torn block was cut.
 TEST_P(ResumeCut, EndsWithTheWholeRunsBytes) {
   const Cut& run = GetParam();
   ScratchDir dir;
@@ -53,6 +53,16 @@ TEST_P(ResumeCut, EndsWithTheWholeRunsBytes) {
   }
   for (const std::size_t cut : cuts) {
     WriteFile(dir.file("MyFile"), whole.substr(0, cut));
+    // Sized first: what is left after the whole blocks, with nothing cut.
+    const RunResult sized = RunPlacements(dir.path(), run.replies, {"--count", "--resume"});
+    const std::size_t held = cut / block;
+    const std::size_t left = boards - held;
+    EXPECT_EQ(sized.out.substr(sized.out.rfind('\n', sized.out.size() - 2) + 1),
+              std::to_string(left) + " boards, " + std::to_string(left * block) + " bytes" +
+                  (held > 0 ? ", after the " + std::to_string(held) + " boards MyFile holds" : "") +
+                  "\n")
+        << "cut at " << cut;
+    EXPECT_EQ(ReadFile(dir.file("MyFile")).size(), cut) << "changed by --count";
     const RunResult resumed = RunPlacements(dir.path(), run.replies, {"--resume"});
     EXPECT_EQ(resumed.status, 0) << "cut at " << cut << ": " << resumed.err;
     EXPECT_TRUE(ReadFile(dir.file("MyFile")) == whole) << "cut at " << cut;
@@ -140,6 +150,21 @@ TEST(ResumeRefuses, WhatIsNotThisRunsFileAndLeavesItAlone) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << refusal.name << ": " << run.err;
     EXPECT_TRUE(ReadFile(dir.file("MyFile")) == refusal.file) << refusal.name;
   }
+}
+
+// --progress counts the boards that were in the file: the last line gives the whole file's.
+TEST(ResumeEndToEnd, ProgressCountsTheBoardsAlreadyThere) {
+  const std::string whole = WholeRun("3 6 1");
+  ScratchDir dir;
+  WriteFile(dir.file("MyFile"), whole.substr(0, whole.size() / 2));
+  const RunResult run = RunPlacements(dir.path(), "3 6 1", {"--resume", "--progress"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind("placements: " + std::to_string(whole.size() / BlockOf(6)) +
+                              " boards written, 57.6 kB, ",
+                          0),
+            0U)
+      << run.err;
+  EXPECT_TRUE(ReadFile(dir.file("MyFile")) == whole);
 }
 
 // Stopped by SIGINT while the writer appends, then resumed: the whole run's bytes, and the

@@ -56,19 +56,20 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   case DialogueEnd::Search:
     break;
   }
-  if (options.count) {
-    CountBoards(FindPiece(figure), out, err, search, options, counting);
-    return Flushed(out, err, "the count", earlier);
-  }
   const PieceRow& row = *FindPiece(figure);
   StartPoint start;
   if (options.resume) {
+    // Sizing what is left reads the file as continuing it does, and cuts nothing.
     out.flush();
-    const std::optional<StartPoint> point = ResumePoint(row, err, search, true);
+    const std::optional<StartPoint> point = ResumePoint(row, err, search, !options.count);
     if (!point) {
       return 1;
     }
     start = *point;
+  }
+  if (options.count) {
+    CountBoards(&row, out, err, search, options, counting, start);
+    return Flushed(out, err, "the count", earlier);
   }
   const int status = WriteBoards(row, err, search, options, counting, start);
   out.flush();

@@ -1,6 +1,8 @@
 #include "main/sizing_run.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "count/sizing.h"
 #include "main/beside.h"
 #include "main/progress.h"
+#include "search/range.h"
 
 namespace {
 
@@ -22,18 +25,18 @@ struct WalkCount {
 class CountingWalk {
 public:
   CountingWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
-               const RunOptions& options, std::uint64_t steps)
-      : walk_([this, &row, search, steps](const std::atomic<bool>& /*stop*/) {
+               const RunOptions& options, std::uint64_t steps, const StartPoint& start)
+      : walk_([this, &row, search, steps, &start](const std::atomic<bool>& /*stop*/) {
           // Ends within its allowance, so that where it ends is the same on any machine.
           SearchAllowance = steps;
-          const bool whole = search(
-              row,
-              [this] {
-                boards_.store(boards_.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_relaxed);
-                return true;
-              },
-              nullptr);
+          const std::function<bool()> count = [this] {
+            boards_.store(boards_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return true;
+          };
+          // A resumed run walks what is left after the file's last board.
+          const bool whole = start.complete ? true
+                             : start.from   ? SearchRange(row, {start.from, std::nullopt}, count)
+                                            : search(row, count, nullptr);
           SearchAllowance = std::numeric_limits<std::uint64_t>::max();
           whole_ = whole;
         }) {
@@ -66,12 +69,26 @@ private:
   Beside walk_; // last, so that it goes first
 };
 
+// An estimate of the whole run made one of what is left after the held boards: each figure less
+// them, none below zero.
+Estimate Remaining(Estimate estimate, std::uint64_t held) {
+  const auto boards = static_cast<long double>(held);
+  estimate.boards = std::max(estimate.boards - boards, 0.0L);
+  estimate.low = std::max(estimate.low - boards, 0.0L);
+  estimate.high = std::max(estimate.high - boards, 0.0L);
+  estimate.atLeast -= static_cast<unsigned long>(held);
+  if (estimate.atLeast < 0) {
+    estimate.atLeast = 0;
+  }
+  return estimate;
+}
+
 // The count of a kind without an exact method: the walk, and the estimate beside it where the
 // walk does not end at once.
 Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
-                   const RunOptions& options, const Counting& counting) {
+                   const RunOptions& options, const Counting& counting, const StartPoint& start) {
   Sizing sizing;
-  CountingWalk walk(row, err, search, options, counting.walkSteps);
+  CountingWalk walk(row, err, search, options, counting.walkSteps, start);
   Estimate estimate;
   std::optional<Beside> estimator;
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
@@ -87,7 +104,7 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
-    AddEstimate(estimate, sizing);
+    AddEstimate(Remaining(estimate, start.held), sizing);
   }
   return sizing;
 }
@@ -95,7 +112,7 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
 } // namespace
 
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
-                 const RunOptions& options, const Counting& counting) {
+                 const RunOptions& options, const Counting& counting, const StartPoint& start) {
   Sizing sizing;
   if (row != nullptr) {
     std::optional<mpz_class> exact;
@@ -103,10 +120,18 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
       exact = counting.exact(*row, M, N, nullptr);
     }
     if (exact) {
-      sizing.boards = *exact;
+      // The file holds the run's first boards, so the rest is the count less them.
+      sizing.boards = *exact - static_cast<unsigned long>(start.held);
+      if (sizing.boards < 0) {
+        sizing.boards = 0;
+      }
     } else {
-      sizing = CountByWalk(*row, err, search, options, counting);
+      sizing = CountByWalk(*row, err, search, options, counting, start);
     }
   }
-  out << '\n' << SizingLine(sizing, BlockSize()) << '\n';
+  out << '\n' << SizingLine(sizing, BlockSize());
+  if (start.held > 0) {
+    out << ", after the " << start.held << " boards " << SolutionFileName << " holds";
+  }
+  out << '\n';
 }

@@ -4,8 +4,10 @@
 #include <ostream>
 
 #include "main/program.h"
+#include "main/resume.h"
 
 // Sizes the run without writing; the line on out gives what the file would hold. A null row
-// (no such figure) sizes the empty run; the caller flushes out and checks it.
+// (no such figure) sizes the empty run; the caller flushes out and checks it. A run that starts
+// after boards the file holds sizes what it would still append, and says so.
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
-                 const RunOptions& options, const Counting& counting);
+                 const RunOptions& options, const Counting& counting, const StartPoint& start = {});
