@@ -45,12 +45,14 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start) {
   std::optional<Progress> progress;
+  // Set once progress is made: a signal can come at any time from the writer's thread.
+  std::atomic<Progress*> shown{nullptr};
   // A signal ends the process on the writer's thread, the search and the total still running;
   // they write nothing to err, so the last lines are the writer's.
   BlockWriter writer(SolutionFileName, BlockSize(), BlockWriter::DefaultRoom,
-                     [&err, &progress, held = start.held](std::uint64_t written, int signal) {
-                       if (progress) {
-                         progress->Finish(false);
+                     [&err, &shown, held = start.held](std::uint64_t written, int signal) {
+                       if (Progress* const status = shown.load(std::memory_order_acquire)) {
+                         status->Finish(false);
                        }
                        err << "placements: stopped by " << (signal == SIGINT ? "SIGINT" : "SIGTERM")
                            << "; " << HowToGoOn(held + written) << '\n'
@@ -62,6 +64,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
         start.held);
+    shown.store(&*progress, std::memory_order_release);
     total.emplace(
         [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
           TotalFor(row, side, target, counting, *progress, stop);
