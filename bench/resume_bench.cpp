@@ -1,0 +1,205 @@
+// Resuming: how long a run given --resume takes from its start to its first new block, with
+// MyFile holding the run's first board and then a board a quarter, half and three quarters of
+// the way through the order of board indices (the first board at or after index 2^(M*M) / 4,
+// 2 / 4 and 3 / 4, found by the search), beside a fresh run to its first block. The program runs
+// as a user runs it, in a child; medians of a few runs.
+// Usage: resume_bench PROGRAM [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "board/board.h"
+#include "rules/rules.h"
+#include "search/range.h"
+#include "search/search.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the search may look for a point of the order; past it the point is left out.
+constexpr auto LookFor = std::chrono::seconds(5);
+// How long a run may take to its first new block before it counts as none.
+constexpr double WaitAtMost = 10.0;
+
+// The first board of the run at or after from (the run's first board without it), within
+// LookFor; nothing when there is none or it is not found in time.
+std::optional<Placement> BoardAt(const PieceRow& row, const std::optional<Placement>& from) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::optional<Placement> found;
+  std::thread walker([&] {
+    std::optional<Placement> board;
+    SearchRange(row, {from, std::nullopt}, [&board] {
+      board = CurrentPlacement();
+      return false;
+    });
+    const std::lock_guard<std::mutex> lock(mutex);
+    found = board;
+    done = true;
+    ended.notify_one();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, LookFor, [&] { return done; })) {
+      SearchStop = true;
+    }
+  }
+  walker.join();
+  const bool stopped = SearchStop;
+  SearchStop = false;
+  return stopped ? std::nullopt : found;
+}
+
+std::string BlockOf(const Placement& board) {
+  ClearBoard();
+  for (const int cell : board) {
+    ChessBoard[cell / M][cell % M] = 1;
+  }
+  std::string block(BlockSize(), '\0');
+  FormatBlock(block.data());
+  return block;
+}
+
+std::uintmax_t FileSize() {
+  struct stat status {};
+  return ::stat(SolutionFileName, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+}
+
+// Seconds from the start of the program, given these replies and arguments, to the moment
+// MyFile grows past what it held; negative when it does not within WaitAtMost.
+double FirstNewBlock(const std::string& program, const std::string& replies, bool resume) {
+  std::ofstream("replies") << replies;
+  const std::uintmax_t before = FileSize();
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int input = ::open("replies", O_RDONLY);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(input, 0);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    ::execl(program.c_str(), program.c_str(), resume ? "--resume" : nullptr, nullptr);
+    ::_exit(127);
+  }
+  double seconds = -1;
+  for (;;) {
+    const double now = std::chrono::duration<double>(Clock::now() - start).count();
+    if (FileSize() > before) {
+      seconds = now;
+      break;
+    }
+    if (now > WaitAtMost || ::waitpid(pid, nullptr, WNOHANG) == pid) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string Shown(double seconds) {
+  char text[32];
+  if (seconds < 0) {
+    return "none";
+  }
+  std::snprintf(text, sizeof text, "%.1f", seconds * 1000);
+  return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: resume_bench PROGRAM [RUNS]\n");
+    return 2;
+  }
+  const std::string program = std::filesystem::absolute(argv[1]).string();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const auto work =
+      std::filesystem::temp_directory_path() / ("resume-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  std::printf("first new block, ms, median of %d (MyFile holds the first board and the board "
+              "at the point)\n",
+              runs);
+  std::printf("%-9s %2s %5s %8s %8s %8s %8s %8s %9s\n", "kind", "M", "N", "fresh", "first",
+              "1/4", "1/2", "3/4", "worst_diff");
+  for (int code = 1; code <= 5; ++code) {
+    const PieceRow& row = *FindPiece(code);
+    for (const int side : {8, 16, 32, 64}) {
+      M = side;
+      N = static_cast<std::int32_t>(row.maximum(side));
+      const std::string replies = std::to_string(code) + " " + std::to_string(side) + " 1\n";
+      const std::optional<Placement> first = BoardAt(row, std::nullopt);
+      std::printf("%-9s %2d %5d ", row.name, side, N);
+      if (!first) {
+        std::printf("%8s  (no first board within %lld s)\n", "none",
+                    static_cast<long long>(LookFor.count()));
+        std::fflush(stdout);
+        continue;
+      }
+      std::vector<double> fresh;
+      for (int run = 0; run < runs; ++run) {
+        std::filesystem::remove(SolutionFileName);
+        fresh.push_back(FirstNewBlock(program, replies, false));
+      }
+      const double freshMedian = Median(fresh);
+      std::printf("%8s ", Shown(freshMedian).c_str());
+      double worst = -1e9;
+      const std::vector<std::optional<Placement>> points = {
+          std::nullopt, Placement{1}, Placement{0}, Placement{0, 1}};
+      for (const auto& point : points) {
+        const std::optional<Placement> board = point ? BoardAt(row, point) : first;
+        if (!board) {
+          std::printf("%8s ", "-");
+          continue;
+        }
+        std::string file = BlockOf(*first);
+        if (*board != *first) {
+          file += BlockOf(*board);
+        }
+        std::vector<double> resumed;
+        for (int run = 0; run < runs; ++run) {
+          std::ofstream(SolutionFileName, std::ios::binary | std::ios::trunc) << file;
+          resumed.push_back(FirstNewBlock(program, replies, true));
+        }
+        const double median = Median(resumed);
+        std::printf("%8s ", Shown(median).c_str());
+        if (median >= 0 && freshMedian >= 0) {
+          worst = std::max(worst, median - freshMedian);
+        }
+      }
+      if (worst > -1e9) {
+        std::printf("%+9.1f\n", worst * 1000);
+      } else {
+        std::printf("%9s\n", "-");
+      }
+      std::fflush(stdout);
+    }
+  }
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(work);
+  return 0;
+}
