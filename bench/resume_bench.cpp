@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
   std::printf("first new block, ms, median of %d (MyFile holds the first board and the board "
               "at the point)\n",
               runs);
-  std::printf("%-9s %2s %5s %8s %8s %8s %8s %8s %9s\n", "kind", "M", "N", "fresh", "first",
-              "1/4", "1/2", "3/4", "worst_diff");
+  std::printf("%-9s %2s %5s %8s %8s %8s %8s %8s %9s\n", "kind", "M", "N", "fresh", "first", "1/4",
+              "1/2", "3/4", "worst_diff");
   for (int code = 1; code <= 5; ++code) {
     const PieceRow& row = *FindPiece(code);
     for (const int side : {8, 16, 32, 64}) {
@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
       const double freshMedian = Median(fresh);
       std::printf("%8s ", Shown(freshMedian).c_str());
       double worst = -1e9;
-      const std::vector<std::optional<Placement>> points = {
-          std::nullopt, Placement{1}, Placement{0}, Placement{0, 1}};
+      const std::vector<std::optional<Placement>> points = {std::nullopt, Placement{1},
+                                                            Placement{0}, Placement{0, 1}};
       for (const auto& point : points) {
         const std::optional<Placement> board = point ? BoardAt(row, point) : first;
         if (!board) {

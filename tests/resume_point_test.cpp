@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "main/program.h"
 #include "main/resume.h"
 #include "rules/rules.h"
 
@@ -66,6 +67,57 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
   EXPECT_FALSE(standing->complete);
   EXPECT_EQ(Read("MyFile"), rooks.substr(block, 3 * block + 7)) << "cut without being asked";
   EXPECT_FALSE(ResumePoint(row, err, Search, false, std::chrono::milliseconds(1000)));
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// An estimate of the whole run that the sizing of what is left must take the held boards from.
+Estimate Backed(const PieceRow&, int, int, const std::atomic<bool>*) {
+  return {1000, true, 900, 1100, 500};
+}
+Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*) {
+  return {1000, false, 0, 0, 500};
+}
+
+// Where neither an exact count nor the walk answers, --count --resume gives the whole run's
+// estimate, interval or lower bound less the boards the file holds, and cuts nothing.
+TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
+  struct Case {
+    Estimate (*estimate)(const PieceRow&, int, int, const std::atomic<bool>*);
+    std::string line;
+  };
+  // Kings on 8 x 8 at the maximum, 100 boards and a torn block held: blocks of 138 bytes.
+  const Case cases[] = {
+      {Backed, "about 9.00e2 boards, about 1.24e5 bytes (95% between 8.00e2 and 1.00e3 boards), "
+               "after the 100 boards MyFile holds"},
+      {Unbacked, "at least 400 boards, at least 55200 bytes, after the 100 boards MyFile holds"}};
+  std::string dir = (std::filesystem::temp_directory_path() / "resume-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string home = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  M = 8;
+  N = 16;
+  const std::string kings = Blocks(*FindPiece(2)).substr(0, 100 * BlockSize() + 9);
+  for (const Case& c : cases) {
+    Write("MyFile", kings);
+    Counting counting;
+    counting.exact = nullptr;
+    counting.estimate = c.estimate;
+    counting.walkSteps = 1000; // far too few for the rest of the run
+    RunOptions options;
+    options.count = true;
+    options.resume = true;
+    std::istringstream in("2 8 1");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunProgram(in, out, err, Search, options, counting), 0) << err.str();
+    EXPECT_EQ(out.str().substr(out.str().rfind('\n', out.str().size() - 2) + 1), c.line + "\n");
+    EXPECT_EQ(Read("MyFile"), kings);
+  }
   ASSERT_EQ(::chdir(home.c_str()), 0);
   std::filesystem::remove_all(dir);
 }

@@ -102,6 +102,11 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
     // A walk that ended has the count; the estimate is called off.
     estimator->Join(walked.whole);
   }
+  if (!walked.whole && !estimator && counting.estimate != nullptr) {
+    // Stopped at its allowance before the estimate was started: the line must not depend on
+    // when that was.
+    estimate = counting.estimate(row, M, N, nullptr);
+  }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
     AddEstimate(Remaining(estimate, start.held), sizing);
