@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "count/cut_points.h"
 #include "main/dialogue.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
-         "       placements [--count] [--progress] [--resume]\n"
+         "       placements [--count] [--progress] [--resume] [--part K/N]\n"
          "\n"
          "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
          "standard input as a whole number:\n"
@@ -53,6 +54,10 @@ void Usage(std::ostream& out) {
          "              board, a last block that does not come after the first. Only the\n"
          "              file's length and its first and last blocks are read. With --count,\n"
          "              sizes what is left to write\n"
+         "  --part K/N  cut the run into N parts of about equal boards (N at most\n"
+         "              1000000) and write (or size) part K alone; parts 1 to N, each\n"
+         "              run with the same replies and the same version, concatenated in\n"
+         "              order, are the whole run's MyFile byte for byte\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
          "\n"
@@ -68,6 +73,28 @@ std::string OneLine(std::string_view argument) {
     }
   }
   return shown;
+}
+
+// Reads a whole number from 1 to MostParts, digits alone.
+bool ReadCount(std::string_view text, int& value) {
+  if (text.empty() || text.size() > std::to_string(MostParts).size()) {
+    return false;
+  }
+  value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') {
+      return false;
+    }
+    value = value * 10 + (digit - '0');
+  }
+  return value >= 1 && value <= MostParts;
+}
+
+// Reads "K/N" with 1 <= K <= N <= MostParts.
+bool ReadPart(std::string_view text, RunOptions& options) {
+  const std::size_t slash = text.find('/');
+  return slash != std::string_view::npos && ReadCount(text.substr(0, slash), options.part) &&
+         ReadCount(text.substr(slash + 1), options.parts) && options.part <= options.parts;
 }
 
 } // namespace
@@ -97,6 +124,18 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
       options.progress = true;
     } else if (!alone && argument == "--resume") {
       options.resume = true;
+    } else if (!alone && (argument == "--part" || argument.rfind("--part=", 0) == 0)) {
+      std::string_view value;
+      if (argument == "--part") {
+        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+      } else {
+        value = argument.substr(std::string_view("--part=").size());
+      }
+      if (!ReadPart(value, options)) {
+        err << "placements: bad part '" << OneLine(value)
+            << "'; --part K/N wants 1 <= K <= N <= " << MostParts << '\n';
+        return 2;
+      }
     } else {
       const bool known = argument == "--help" || argument == "--version" || alone;
       err << "placements: " << (known ? "unexpected" : "unknown") << " argument '"

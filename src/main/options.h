@@ -1,4 +1,5 @@
-// The command line: --help and --version answer at once; --count, --progress and --resume shape
+// The command line: --help and --version answer at once; --count, --progress, --resume and
+// --part shape
 // the run.
 #pragma once
 
@@ -15,6 +16,9 @@ struct RunOptions {
   // line: the cursor stands after the last prompt, so the status starts on a line of its own.
   bool progressFreshLine = false;
   bool resume = false; // continue the solution file instead of emptying it
+  // --part K/N: the run cut into parts, of which this one writes (or sizes) part alone.
+  int part = 1;
+  int parts = 1;
 };
 
 // Reads the arguments into options. Answers those that end the run on their own and returns

@@ -8,6 +8,7 @@
 
 #include "board/block_writer.h"
 #include "board/board.h"
+#include "count/cut_points.h"
 #include "count/sizing.h"
 #include "main/beside.h"
 #include "main/progress.h"
@@ -119,7 +120,9 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
                  const RunOptions& options, const Counting& counting, const StartPoint& start) {
   Sizing sizing;
-  if (row != nullptr) {
+  if (row != nullptr && options.parts > 1) {
+    sizing = SizePart(PlanParts(*row, M, N, options.parts), options.part);
+  } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
       exact = counting.exact(*row, M, N, nullptr);

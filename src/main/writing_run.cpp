@@ -8,9 +8,11 @@
 
 #include "board/block_writer.h"
 #include "board/board.h"
+#include "count/cut_points.h"
 #include "count/sizing.h"
 #include "main/beside.h"
 #include "main/progress.h"
+#include "search/range.h"
 
 int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after) {
   err << "placements: cannot " << doing << ' ' << SolutionFileName << ": " << std::strerror(error)
@@ -44,6 +46,11 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start) {
+  // A part's size comes with its cut points, before the search.
+  std::optional<PartPlan> plan;
+  if (options.parts > 1) {
+    plan = PlanParts(row, M, N, options.parts);
+  }
   std::optional<Progress> progress;
   // Set once progress is made: a signal can come at any time from the writer's thread.
   std::atomic<Progress*> shown{nullptr};
@@ -65,14 +72,31 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
         start.held);
     shown.store(&*progress, std::memory_order_release);
-    total.emplace(
-        [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
-          TotalFor(row, side, target, counting, *progress, stop);
-        });
+    if (plan) {
+      const Sizing size = SizePart(*plan, options.part);
+      if (size.form == SizingForm::Exact) {
+        progress->SetTotal({ProgressTotal::Form::Exact, ToLongDouble(size.boards)});
+      } else if (size.form == SizingForm::Estimate) {
+        progress->SetTotal({ProgressTotal::Form::Estimated, size.estimate});
+      }
+    } else {
+      total.emplace(
+          [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
+            TotalFor(row, side, target, counting, *progress, stop);
+          });
+    }
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
   bool whole = true;
-  if (start.from) {
+  if (plan) {
+    BoardRange range = PartRange(*plan, options.part);
+    if (start.from) {
+      range.from = start.from;
+    }
+    if (!start.complete) {
+      whole = SearchRange(row, range, emit);
+    }
+  } else if (start.from) {
     whole = SearchRange(row, {start.from, std::nullopt}, emit);
   } else if (!start.complete) {
     whole = search(row, emit, nullptr);

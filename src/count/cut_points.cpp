@@ -1,0 +1,563 @@
+#include "count/cut_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "count/count.h"
+
+namespace {
+
+// Exact counts walk at most this many cells of a prefix; past it the prefix is estimated by
+// this many random descents (Knuth's estimator), each seeded from the prefix.
+constexpr std::uint64_t CountingSteps = 4096;
+constexpr int Descents = 32;
+// The work, in cells walked, that the plan may spend on sizing prefixes (about a second).
+constexpr std::uint64_t PlanningCells = 8'000'000;
+// A prefix heavier than the mean part over this is cut further.
+constexpr long double Finer = 8;
+// Intervals of the estimate: standard errors either side, and the widest relative error shown.
+constexpr long double Spread = 2.6L;
+constexpr long double WidestError = 0.2L;
+
+std::uint64_t Mix(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27U)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31U);
+}
+
+// A board filled cell by cell in the order of board indices, with what the cells ahead can
+// still take after the kind's partitions of the piece table: min(capacity, free cells) summed
+// over each partition's groups, free cells being those ahead that no piece attacks.
+class Filler {
+public:
+  Filler(const PieceRow& row, int side, int target)
+      : row_(&row), side_(side), target_(target),
+        attacked_(static_cast<std::size_t>(side * side), 0) {
+    for (int partition = 0; partition < 2; ++partition) {
+      int (*group)(int, int, int) = partition == 0 ? row.group : row.crossGroup;
+      if (group == nullptr) {
+        continue;
+      }
+      Partition& part = partitions_[partition];
+      part.used = true;
+      part.group.resize(attacked_.size());
+      part.free.assign(attacked_.size(), 0);
+      for (int cell = 0; cell < side * side; ++cell) {
+        const int id = group(side, cell / side, cell % side);
+        part.group[static_cast<std::size_t>(cell)] = id;
+        if (++part.free[static_cast<std::size_t>(id)] <= row.groupCapacity) {
+          ++part.capacity;
+        }
+      }
+    }
+  }
+
+  int Cell() const { return cell_; }
+  int Placed() const { return static_cast<int>(pieces_.size()); }
+  const Placement& Pieces() const { return pieces_; }
+  bool Done() const { return Placed() == target_; }
+  bool Free() const { return attacked_[static_cast<std::size_t>(cell_)] == 0; }
+  bool AtEnd() const { return cell_ == side_ * side_; }
+  // The pieces placed and those the cells ahead can take reach the target.
+  bool Feasible() const {
+    int capacity = side_ * side_;
+    for (const Partition& part : partitions_) {
+      if (part.used) {
+        capacity = std::min(capacity, part.capacity);
+      }
+    }
+    return Placed() <= target_ && Placed() + capacity >= target_;
+  }
+
+  // Leaves the cell empty and goes on.
+  void Pass() {
+    if (Free()) {
+      Leave(cell_);
+    }
+    ++cell_;
+  }
+  void UnPass() {
+    --cell_;
+    if (Free()) {
+      Return(cell_);
+    }
+  }
+  // Places a piece on the cell, which must be free, and goes on.
+  void Place() {
+    Leave(cell_);
+    pieces_.push_back(cell_);
+    Attack(+1);
+    ++cell_;
+  }
+  void UnPlace() {
+    --cell_;
+    Attack(-1);
+    pieces_.pop_back();
+    Return(cell_);
+  }
+
+  // Brings the filler to the prefix: the first `cell` cells, pieces where placement says.
+  void Follow(const Placement& placement, int cell) {
+    auto piece = placement.begin();
+    while (cell_ < cell) {
+      if (piece != placement.end() && *piece == cell_) {
+        Place();
+        ++piece;
+      } else {
+        Pass();
+      }
+    }
+  }
+
+  // Passes the cells no choice is left on: attacked ones.
+  void SkipForced() {
+    while (!Done() && !AtEnd() && !Free()) {
+      Pass();
+    }
+  }
+
+private:
+  struct Partition {
+    bool used = false;
+    std::vector<int> group;
+    std::vector<int> free;
+    int capacity = 0;
+  };
+
+  void Leave(int cell) {
+    for (Partition& part : partitions_) {
+      if (part.used &&
+          part.free[static_cast<std::size_t>(part.group[static_cast<std::size_t>(cell)])]-- <=
+              row_->groupCapacity) {
+        --part.capacity;
+      }
+    }
+  }
+  void Return(int cell) {
+    for (Partition& part : partitions_) {
+      if (part.used &&
+          ++part.free[static_cast<std::size_t>(part.group[static_cast<std::size_t>(cell)])] <=
+              row_->groupCapacity) {
+        ++part.capacity;
+      }
+    }
+  }
+  // The cells ahead that the piece on cell_ attacks gain (+1) or lose (-1) an attacker.
+  void Attack(int change) {
+    const int x = cell_ / side_;
+    const int y = cell_ % side_;
+    const AttackSet& set = row_->attacks;
+    for (int i = 0; i < set.count; ++i) {
+      const Step step = set.steps[i];
+      for (int cx = x + step.dx, cy = y + step.dy; cx >= 0 && cx < side_ && cy >= 0 && cy < side_;
+           cx += step.dx, cy += step.dy) {
+        const int cell = cx * side_ + cy;
+        if (cell > cell_) {
+          auto& count = attacked_[static_cast<std::size_t>(cell)];
+          if (change > 0 && count++ == 0) {
+            Leave(cell);
+          } else if (change < 0 && --count == 0) {
+            Return(cell);
+          }
+        }
+        if (!set.lines) {
+          break;
+        }
+      }
+    }
+  }
+
+  const PieceRow* row_;
+  int side_;
+  int target_;
+  int cell_ = 0;
+  Placement pieces_;
+  std::vector<std::int16_t> attacked_;
+  Partition partitions_[2];
+};
+
+// Counts the boards below the filler's prefix, giving up after steps cells; nothing then.
+class Counter {
+public:
+  explicit Counter(Filler& filler) : filler_(filler) {}
+  bool Run() { return Walk(); }
+  std::uint64_t Boards() const { return boards_; }
+  std::uint64_t Steps() const { return steps_; }
+
+private:
+  bool Walk() {
+    if (filler_.Done()) {
+      ++boards_;
+      return true;
+    }
+    if (filler_.AtEnd() || !filler_.Feasible()) {
+      return true;
+    }
+    if (++steps_ > CountingSteps) {
+      return false;
+    }
+    bool whole = true;
+    if (filler_.Free()) {
+      filler_.Place();
+      whole = Walk();
+      filler_.UnPlace();
+    }
+    if (whole) {
+      filler_.Pass();
+      whole = Walk();
+      filler_.UnPass();
+    }
+    return whole;
+  }
+
+  Filler& filler_;
+  std::uint64_t boards_ = 0;
+  std::uint64_t steps_ = 0;
+};
+
+// One random descent from the prefix, each choice among those that keep the target in reach
+// equally likely: the product of the choices' numbers where it reaches a board, else 0.
+long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
+  long double weight = 1;
+  while (!filler.Done()) {
+    ++cells;
+    if (filler.AtEnd()) {
+      return 0;
+    }
+    if (!filler.Free()) {
+      filler.Pass();
+      continue;
+    }
+    filler.Place();
+    const bool piece = filler.Feasible();
+    filler.UnPlace();
+    filler.Pass();
+    const bool empty = filler.Feasible();
+    filler.UnPass();
+    if (!piece && !empty) {
+      return 0;
+    }
+    bool place = piece;
+    if (piece && empty) {
+      weight *= 2;
+      state = Mix(state);
+      place = (state & 1U) != 0;
+    }
+    if (place) {
+      filler.Place();
+    } else {
+      filler.Pass();
+    }
+  }
+  return weight;
+}
+
+// Rooks below a prefix: C(rows, k)^2 k! ways for k rooks on rows free rows and as many free
+// columns, with the free cells left in the prefix's last row taken or not.
+mpz_class RooksBelow(const Filler& filler, int side, int target) {
+  const int cell = filler.Cell();
+  const int row = cell / side;
+  const int need = target - filler.Placed();
+  const int columns = side - filler.Placed();
+  int freeInRow = 0;
+  bool rowTaken = false;
+  for (const int piece : filler.Pieces()) {
+    rowTaken = rowTaken || piece / side == row;
+  }
+  if (!rowTaken && row < side) {
+    for (int y = cell % side; y < side; ++y) {
+      bool columnTaken = false;
+      for (const int piece : filler.Pieces()) {
+        columnTaken = columnTaken || piece % side == y;
+      }
+      freeInRow += columnTaken ? 0 : 1;
+    }
+  }
+  const auto ways = [](int rows, int cols, int rooks) -> mpz_class {
+    if (rooks < 0 || rooks > rows || rooks > cols) {
+      return 0;
+    }
+    mpz_class count;
+    mpz_class choose;
+    mpz_bin_uiui(count.get_mpz_t(), static_cast<unsigned long>(rows),
+                 static_cast<unsigned long>(rooks));
+    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cols),
+                 static_cast<unsigned long>(rooks));
+    count *= choose;
+    mpz_fac_ui(choose.get_mpz_t(), static_cast<unsigned long>(rooks));
+    return count * choose;
+  };
+  const int rowsBelow = std::max(0, side - row - 1);
+  return ways(rowsBelow, columns, need) + freeInRow * ways(rowsBelow, columns - 1, need - 1);
+}
+
+struct Node {
+  Placement pieces;
+  int cell = 0;
+  PrefixSize size;
+  bool whole = false; // the prefix is a single board, or nothing can be cut from it
+};
+
+class Planner {
+public:
+  Planner(const PieceRow& row, int side, int target) : row_(row), side_(side), target_(target) {}
+
+  std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
+
+  Filler At(const Node& node) const {
+    Filler filler(row_, side_, target_);
+    filler.Follow(node.pieces, node.cell);
+    return filler;
+  }
+
+  // Sizes node; returns the cells walked.
+  std::uint64_t Size(Node& node) const {
+    Filler filler = At(node);
+    PrefixSize& size = node.size;
+    size.start = node.pieces;
+    node.whole = filler.Done() || filler.AtEnd();
+    if (filler.Done()) {
+      Exact(size, 1);
+      return 1;
+    }
+    if (row_.count == CountKind::Rooks) {
+      Exact(size, RooksBelow(filler, side_, target_));
+      return static_cast<std::uint64_t>(side_);
+    }
+    Counter counter(filler);
+    if (counter.Run()) {
+      Exact(size, counter.Boards());
+      return counter.Steps();
+    }
+    size.count = static_cast<unsigned long>(counter.Boards());
+    std::uint64_t state =
+        Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
+            static_cast<std::uint64_t>(side_) * 4099U + static_cast<std::uint64_t>(target_));
+    state = Mix(state ^ static_cast<std::uint64_t>(node.cell));
+    for (const int piece : node.pieces) {
+      state = Mix(state ^ static_cast<std::uint64_t>(piece));
+    }
+    std::uint64_t cells = counter.Steps();
+    long double sum = 0;
+    long double squares = 0;
+    for (int i = 0; i < Descents; ++i) {
+      const long double weight = Descend(filler, state, cells);
+      sum += weight;
+      squares += weight * weight;
+    }
+    const long double mean = sum / Descents;
+    size.exact = false;
+    size.estimate = std::max(mean, ToLongDouble(size.count));
+    // Descents that all found nothing back no estimate: what the count proved stands alone.
+    size.variance = mean > 0 ? std::max(0.0L, squares / Descents - mean * mean) / (Descents - 1)
+                             : std::numeric_limits<long double>::infinity();
+    return cells;
+  }
+
+  // The children of node where its boards split: the prefixes one real choice further.
+  std::vector<Node> Split(const Node& node) const {
+    Filler filler = At(node);
+    for (;;) {
+      filler.SkipForced();
+      if (filler.Done() || filler.AtEnd()) {
+        return {Make(filler)};
+      }
+      Filler placed = filler;
+      placed.Place();
+      const bool piece = placed.Feasible();
+      filler.Pass();
+      const bool empty = filler.Feasible();
+      if (piece && empty) {
+        return {Make(filler), Make(placed)};
+      }
+      if (piece) {
+        filler = placed;
+      } else if (!empty) {
+        return {};
+      }
+    }
+  }
+
+private:
+  static void Exact(PrefixSize& size, const mpz_class& count) {
+    size.exact = true;
+    size.count = count;
+    size.estimate = ToLongDouble(count);
+    size.variance = 0;
+  }
+  static Node Make(const Filler& filler) {
+    Node node;
+    node.pieces = filler.Pieces();
+    node.cell = filler.Cell();
+    return node;
+  }
+
+  const PieceRow& row_;
+  int side_;
+  int target_;
+};
+
+// Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
+// alone. Returns the cells walked.
+std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int threads) {
+  std::vector<std::uint64_t> cells(static_cast<std::size_t>(threads), 0);
+  const auto work = [&](int first) {
+    for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
+         i += static_cast<std::size_t>(threads)) {
+      // Setting up a prefix costs a pass over the board however little is walked below it.
+      cells[static_cast<std::size_t>(first)] += std::max(planner.Size(nodes[i]), planner.Cells());
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int first = 1; first < threads; ++first) {
+    helpers.emplace_back(work, first);
+  }
+  work(0);
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : cells) {
+    total += count;
+  }
+  return total;
+}
+
+long double Total(const std::vector<Node>& nodes) {
+  long double total = 0;
+  for (const Node& node : nodes) {
+    total += node.size.estimate;
+  }
+  return total;
+}
+
+} // namespace
+
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads) {
+  threads = std::max(1, threads);
+  std::vector<Node> nodes(1);
+  if (side <= 0 || target <= 0) {
+    // The empty board alone, or nothing.
+    nodes[0].size.exact = true;
+    nodes[0].size.count = target == 0 ? 1 : 0;
+    nodes[0].size.estimate = target == 0 ? 1 : 0;
+    nodes[0].whole = true;
+  } else {
+    const Planner planner(row, side, target);
+    std::uint64_t spent = SizeAll(planner, nodes, threads);
+    // Rounds: the prefixes heavier than the mean part over Finer are split, heaviest first,
+    // as many as the work left allows at the work a prefix has taken so far.
+    std::uint64_t sized = 1;
+    for (;;) {
+      const long double limit = Total(nodes) / parts / Finer;
+      std::vector<std::size_t> heavy;
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].whole && nodes[i].size.estimate > limit) {
+          heavy.push_back(i);
+        }
+      }
+      const std::uint64_t room =
+          spent >= PlanningCells ? 0 : (PlanningCells - spent) / (2 * (spent / sized) + 1);
+      if (heavy.empty() || room == 0) {
+        break;
+      }
+      std::stable_sort(heavy.begin(), heavy.end(), [&nodes](std::size_t one, std::size_t other) {
+        return nodes[one].size.estimate > nodes[other].size.estimate;
+      });
+      heavy.resize(std::min<std::size_t>(heavy.size(), room));
+      std::vector<bool> split(nodes.size(), false);
+      for (const std::size_t i : heavy) {
+        split[i] = true;
+      }
+      std::vector<Node> next;
+      std::vector<Node> fresh;
+      std::vector<std::size_t> where;
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!split[i]) {
+          next.push_back(std::move(nodes[i]));
+          continue;
+        }
+        for (Node& child : planner.Split(nodes[i])) {
+          where.push_back(next.size());
+          next.emplace_back();
+          fresh.push_back(std::move(child));
+        }
+      }
+      spent += SizeAll(planner, fresh, threads);
+      sized += fresh.size();
+      for (std::size_t i = 0; i < fresh.size(); ++i) {
+        next[where[i]] = std::move(fresh[i]);
+      }
+      nodes = std::move(next);
+    }
+  }
+  PartPlan plan;
+  plan.prefixes.reserve(nodes.size());
+  for (Node& node : nodes) {
+    node.size.start = node.pieces;
+    plan.prefixes.push_back(std::move(node.size));
+  }
+  // Each cut at the prefix whose boards before it come nearest to its share of the total.
+  const long double total = Total(nodes);
+  plan.firsts.assign(static_cast<std::size_t>(parts) + 1, 0);
+  plan.firsts.back() = plan.prefixes.size();
+  std::size_t at = 0;
+  long double before = 0;
+  for (int part = 1; part < parts; ++part) {
+    const long double share = total * part / parts;
+    while (at < plan.prefixes.size() &&
+           std::fabs(before + plan.prefixes[at].estimate - share) <= std::fabs(before - share)) {
+      before += plan.prefixes[at].estimate;
+      ++at;
+    }
+    plan.firsts[static_cast<std::size_t>(part)] = at;
+  }
+  return plan;
+}
+
+BoardRange PartRange(const PartPlan& plan, int part) {
+  const std::size_t first = plan.firsts[static_cast<std::size_t>(part) - 1];
+  const std::size_t end = plan.firsts[static_cast<std::size_t>(part)];
+  if (first == end) {
+    return {Placement{}, Placement{}};
+  }
+  BoardRange range;
+  if (first > 0) {
+    range.from = plan.prefixes[first].start;
+  }
+  if (end < plan.prefixes.size()) {
+    range.to = plan.prefixes[end].start;
+  }
+  return range;
+}
+
+Sizing SizePart(const PartPlan& plan, int part) {
+  Sizing sizing;
+  bool exact = true;
+  long double estimate = 0;
+  long double variance = 0;
+  for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
+       i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
+    const PrefixSize& size = plan.prefixes[i];
+    exact = exact && size.exact;
+    sizing.boards += size.count;
+    estimate += size.estimate;
+    variance += size.variance;
+  }
+  if (exact) {
+    sizing.form = SizingForm::Exact;
+    return sizing;
+  }
+  const long double error = std::sqrt(variance);
+  sizing.form = SizingForm::AtLeast;
+  if (estimate > 0 && error <= WidestError * estimate) {
+    sizing.form = SizingForm::Estimate;
+    sizing.estimate = estimate;
+    sizing.low = std::max(ToLongDouble(sizing.boards), estimate - Spread * error);
+    sizing.high = estimate + Spread * error;
+  }
+  return sizing;
+}

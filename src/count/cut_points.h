@@ -1,0 +1,43 @@
+// Cutting a run into parts of about equal boards, at prefixes of the board found the same way
+// on every machine.
+#pragma once
+
+#include <cstdint>
+#include <gmpxx.h>
+#include <vector>
+
+#include "count/sizing.h"
+#include "rules/rules.h"
+#include "search/range.h"
+
+// The most parts a run can be cut into.
+inline constexpr int MostParts = 1'000'000;
+
+// A stretch of the order holding the boards whose first cells are those of a prefix, sized
+// exactly or estimated.
+struct PrefixSize {
+  Placement start;          // the prefix's pieces: its first board in the order
+  bool exact = false;       // count holds the number of boards
+  mpz_class count = 0;      // exact: the boards; else a proven lower bound on them
+  long double estimate = 0; // the boards, exact or estimated
+  long double variance = 0; // of the estimate, 0 when exact
+};
+
+// The run cut into parts: the prefixes in order, and for each part the index of its first
+// prefix (parts + 1 entries, the last one past the end).
+struct PartPlan {
+  std::vector<PrefixSize> prefixes;
+  std::vector<std::size_t> firsts;
+};
+
+// Cuts the boards of side with target pieces of row's kind into parts, each about the total
+// over parts. The plan follows from the arguments alone: the same on every machine, whatever
+// threads (1 or more) share the work.
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads = 2);
+
+// The stretch of the order that part (1 to the plan's parts) covers.
+BoardRange PartRange(const PartPlan& plan, int part);
+
+// What part amounts to: exact when each of its prefixes is, else estimated with a 95%
+// interval, or at least what its prefixes proved.
+Sizing SizePart(const PartPlan& plan, int part);
