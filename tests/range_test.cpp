@@ -54,9 +54,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // Every kind with the cell walk, and each kind whose own walk is another one with that too.
-const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},    {3, WalkKind::Cells},
-                          {4, WalkKind::Cells}, {5, WalkKind::Cells},    {1, WalkKind::Rows},
-                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}};
+const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
+                          {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
+                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
 
 // The boards a walk hands over within range, as placements; done receives what it returned.
 std::vector<Placement> RangeBoards(const Case& c, const BoardRange& range, bool& done,

@@ -21,12 +21,12 @@ namespace {
 class MatchingWalker {
 public:
   MatchingWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                 const StepProbe* probe)
-      : emit_(emit), probe_(probe), visited_(visited), cells_(M * M), alive_(cells_, 1),
-        attacked_(cells_, 0), mate_(cells_, None), seen_(cells_, 0), parent_(cells_, None),
-        colour_(cells_), rowOf_(cells_), columnOf_(cells_), firstNeighbour_(cells_ + 1),
-        firstAhead_(cells_ + 1), rowMask_(M, 0), shown_(M, 0), lastBoard_(M, 0),
-        table_(FirstTableSize, Empty) {
+                 const StepProbe* probe, RangeEnds* ends)
+      : emit_(emit), probe_(probe), visited_(visited), ends_(ends != nullptr ? *ends : whole_),
+        cells_(M * M), alive_(cells_, 1), attacked_(cells_, 0), mate_(cells_, None),
+        seen_(cells_, 0), parent_(cells_, None), colour_(cells_), rowOf_(cells_), columnOf_(cells_),
+        firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1), rowMask_(M, 0), shown_(M, 0),
+        lastBoard_(M, 0), table_(FirstTableSize, Empty) {
     for (int cell = 0; cell < cells_; ++cell) {
       firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
       ForEachAttacked(row.attacks, cell / M, cell % M, [this](int cx, int cy) {
@@ -113,6 +113,9 @@ private:
         return false;
       }
       if (placed == N) {
+        if (ends_.BeforeFrom()) {
+          return true;
+        }
         Show(M, nullptr);
         return HandOver();
       }
@@ -127,8 +130,13 @@ private:
       if (cell == cells_) {
         return true;
       }
-      // The walk reached the row's first cell with nothing passed in the row since.
-      if (reached <= cell - columnOf_[cell] && rowOf_[cell] >= FirstRowKnown) {
+      const RangeEnds::Next passed = ends_.Pass(reached, cell, nullptr, 0);
+      if (passed != RangeEnds::Next::Go) {
+        return passed == RangeEnds::Next::Skip;
+      }
+      // The walk reached the row's first cell with nothing passed in the row since. What it
+      // knows of a row holds for all of its boards, so not where the range cuts into them.
+      if (reached <= cell - columnOf_[cell] && rowOf_[cell] >= FirstRowKnown && !ends_.Tracking()) {
         const Known known = Recall(rowOf_[cell], N - placed);
         // Known to hold no board: fewer pieces than still to place fit from here.
         if (known == Known::None && Cuts(cell, placed, N - placed - 1)) {
@@ -141,6 +149,16 @@ private:
       // Left empty, a cell without a mate takes one from the count and changes no mate, so
       // its empty branch is cut here when that is too few.
       if (mate_[cell] == None && Cuts(cell + 1, placed, bound - 1)) {
+        if (ends_.Tracking()) {
+          // The empty choice, cut, comes before the piece.
+          if (!ends_.Try(cell, cell + 1, nullptr, 0, [] { return true; })) {
+            return false;
+          }
+          const RangeEnds::Next forced = ends_.Pass(cell, cell + 1, &cell, 1);
+          if (forced != RangeEnds::Next::Go) {
+            return forced == RangeEnds::Next::Skip;
+          }
+        }
         Take(cell);
         run_.push_back(cell);
         ++cell;
@@ -154,14 +172,20 @@ private:
   // Walks on with cell left empty, then with a piece on it.
   bool Branch(int cell, int placed) {
     const Mark before = Save();
-    Leave(cell);
-    bool goOn = From(cell + 1, placed);
-    Restore(before);
-    if (goOn) {
-      Take(cell);
-      goOn = From(cell + 1, placed + 1);
+    bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] {
+      Leave(cell);
+      const bool goOnEmpty = From(cell + 1, placed);
       Restore(before);
-      Untake(cell);
+      return goOnEmpty;
+    });
+    if (goOn) {
+      goOn = ends_.Try(cell, cell + 1, &cell, 1, [&] {
+        Take(cell);
+        const bool goOnWith = From(cell + 1, placed + 1);
+        Restore(before);
+        Untake(cell);
+        return goOnWith;
+      });
     }
     return goOn;
   }
@@ -432,6 +456,8 @@ private:
   const Emit& emit_;
   const StepProbe* probe_;
   std::uint64_t& visited_;
+  RangeEnds whole_;
+  RangeEnds& ends_;
   const int cells_;
   std::vector<char> alive_;            // cell ahead, not passed, taken or attacked
   std::vector<int> attacked_;          // placed pieces attacking each cell
@@ -466,7 +492,7 @@ private:
 } // namespace
 
 bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe, RangeEnds* /*ends*/) {
-  MatchingWalker walker(row, emit, visited, probe);
+                  const StepProbe* probe, RangeEnds* ends) {
+  MatchingWalker walker(row, emit, visited, probe, ends);
   return walker.Walk();
 }

@@ -81,30 +81,6 @@ Order CompareStep(const std::vector<int>& nextCell, int first, int last, const i
   return cell < last ? Order::Before : Order::Same;
 }
 
-// Walks from the first board and drops the boards outside range.
-bool FilterRange(WalkKind walk, const PieceRow& row, const BoardRange& range,
-                 const std::function<bool()>& emit, std::uint64_t* visited) {
-  bool ended = false;
-  bool started = !range.from;
-  const bool finished = SearchWith(
-      walk, row,
-      [&] {
-        if (!started || range.to) {
-          const Placement board = CurrentPlacement();
-          if (!started && ComparePlacements(board, *range.from) >= 0) {
-            started = true;
-          }
-          if (range.to && ComparePlacements(board, *range.to) >= 0) {
-            ended = true;
-            return false;
-          }
-        }
-        return started ? emit() : true;
-      },
-      visited);
-  return finished || ended;
-}
-
 } // namespace
 
 RangeEnds::RangeEnds(const BoardRange& range, int cells)
@@ -170,8 +146,8 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
     case WalkKind::Diagonals:
       finished = DiagonalWalk(row, emit, steps, nullptr, &ends);
       break;
-    default:
-      finished = FilterRange(walk, row, range, emit, &steps);
+    case WalkKind::Matching:
+      finished = MatchingWalk(row, emit, steps, nullptr, &ends);
       break;
     }
   }
