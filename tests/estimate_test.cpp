@@ -10,9 +10,12 @@
 #include <limits>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "board/board.h"
+#include "count/block_bound.h"
 #include "count/count.h"
+#include "count/estimate_statistics.h"
 #include "search/search.h"
 
 namespace {
@@ -182,6 +185,53 @@ TEST(Estimate, HugeCountsAreHeld) {
   EXPECT_TRUE(std::isfinite(estimate.boards));
   const mpz_class oneColour = estimate.atLeast;
   EXPECT_GT(oneColour, 0);
+}
+
+// The summary of sixteen runs, the even ones from one thread and the odd from the other: an
+// interval only where they agree, and one that then holds their mean.
+TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
+  // Runs close to 1000, a little spread and no pattern between the threads.
+  std::vector<long double> agreeing;
+  for (int i = 0; i < 16; ++i) {
+    agreeing.push_back(1000 + 7 * ((i * 5) % 16) - 52.5L);
+  }
+  struct Case {
+    const char* what;
+    std::vector<long double> runs;
+    bool interval;
+  };
+  std::vector<Case> cases = {{"agreeing", agreeing, true}};
+  // One thread's runs a fifth above the other's: a seeding or a race fault.
+  std::vector<long double> halves = agreeing;
+  for (std::size_t i = 1; i < halves.size(); i += 2) {
+    halves[i] *= 1.2L;
+  }
+  cases.push_back({"halves apart", halves, false});
+  std::vector<long double> zero = agreeing;
+  zero[3] = 0;
+  cases.push_back({"a run found nothing", zero, false});
+  std::vector<long double> heavy = agreeing;
+  heavy[5] = 8000;
+  cases.push_back({"a run carries a third", heavy, false});
+  std::vector<long double> spread;
+  for (int i = 0; i < 16; ++i) {
+    spread.push_back(i % 4 == 0 ? 300 : i % 4 == 1 ? 3000 : i % 4 == 2 ? 1000 : 1200);
+  }
+  cases.push_back({"logarithms far apart", spread, false});
+  for (const Case& c : cases) {
+    Estimate estimate;
+    Summarise(c.runs, estimate);
+    long double sum = 0;
+    for (const long double run : c.runs) {
+      sum += run;
+    }
+    EXPECT_EQ(estimate.boards, sum / 16) << c.what;
+    EXPECT_EQ(estimate.interval, c.interval) << c.what;
+    if (c.interval) {
+      EXPECT_LT(estimate.low, estimate.boards) << c.what;
+      EXPECT_GT(estimate.high, estimate.boards) << c.what;
+    }
+  }
 }
 
 class EstimateBlockBound : public ::testing::TestWithParam<Case> {};

@@ -83,6 +83,36 @@ INSTANTIATE_TEST_SUITE_P(
                     // Kings on 16 x 16 close to the maximum: walks whose weights vary wildly.
                     Case{2, 16, 56, "at least"}));
 
+struct Golden {
+  const char* replies;
+  const char* line;
+};
+
+void PrintTo(const Golden& g, std::ostream* os) { *os << '"' << g.replies << '"'; }
+
+class GoldenLine : public testing::TestWithParam<Golden> {};
+
+// Whole lines of seeded cases at the program's own effort, kept as they were first printed, so
+// that any change to the walks, the resampling or the interval's width shows here first; a
+// deliberate change renews them.
+TEST_P(GoldenLine, IsAsFirstPrinted) {
+  std::istringstream in(GetParam().replies);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(RunProgram(in, out, err, Search, RunOptions{true, false, false}), 0);
+  EXPECT_EQ(LastLine(out.str()), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, GoldenLine,
+    testing::Values(
+        Golden{"1 20 1", "about 3.91e10 boards, about 3.22e13 bytes (95% between 3.85e10 and "
+                         "3.97e10 boards)"},
+        Golden{"2 20 2 70", "about 4.84e50 boards, about 3.98e53 bytes (95% between 3.99e50 and "
+                            "5.68e50 boards)"},
+        Golden{"4 10 2 30", "about 5.38e14 boards, about 1.14e17 bytes (95% between 5.05e14 and "
+                            "5.72e14 boards)"}));
+
 // Searches as Search does, but as on a loaded machine: a pause every few boards.
 bool LoadedSearch(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
   std::uint64_t boards = 0;

@@ -2,7 +2,7 @@
 #include <map>
 #include <utility>
 
-#include "count/estimate.h"
+#include "count/block_bound.h"
 
 namespace {
 
@@ -108,10 +108,7 @@ mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
   if (row.attacks.lines || side <= 0 || target <= 0) {
     return 0;
   }
-  bool kings = false;
-  for (int i = 0; i < row.attacks.count; ++i) {
-    kings = kings || (row.attacks.steps[i].dx == 1 && row.attacks.steps[i].dy == 1);
-  }
+  const bool kings = row.estimate == EstimateKind::Squares;
   mpz_class oneColour = OneColour(row.attacks, side, target);
   const std::vector<int> widths = Widths(side, widest, kings ? 1 : 2);
   std::map<std::pair<int, int>, Polynomial> counted;

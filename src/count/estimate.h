@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <gmpxx.h>
 #include <optional>
 #include <vector>
@@ -29,13 +28,3 @@ Estimate EstimateCount(const PieceRow& row, int side, int target,
 // The same with the work scaled by effort (1 for the program, less in tests).
 Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
                        const std::atomic<bool>* stop = nullptr);
-
-// Counts by number of pieces (0 to maxPieces) of the boards of width by height; CountsByPieces.
-using BlockCounter = std::function<std::optional<std::vector<mpz_class>>(
-    const PieceRow& row, int width, int height, int maxPieces)>;
-
-// A lower bound for kinds that attack nearby cells alone (kings, horses; 0 for the others):
-// the board cut into blocks no wider than widest, apart by strips the kind cannot jump, each
-// block counted by counter; the boards with target pieces whose pieces stand in the blocks.
-mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
-                          const BlockCounter& counter);

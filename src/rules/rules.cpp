@@ -73,15 +73,15 @@ int HorseGroup(int size, int x, int y) {
 
 constexpr PieceRow Table[] = {
     {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false,
-     WalkKind::Rows, CountKind::Symmetry},
+     WalkKind::Rows, CountKind::Symmetry, EstimateKind::Queens},
     {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells,
-     CountKind::Rows},
+     CountKind::Rows, EstimateKind::Squares},
     {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows,
-     CountKind::Rooks},
+     CountKind::Rooks, EstimateKind::Rows},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
-     WalkKind::Matching, CountKind::Rows},
+     WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
-     true, WalkKind::Diagonals, CountKind::Diagonals},
+     true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals},
 };
 
 } // namespace

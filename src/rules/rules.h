@@ -67,6 +67,12 @@ enum class WalkKind : std::uint8_t { Cells, Rows, Diagonals, Matching };
 // Symmetry: the boards of the maximum with the mirror image and both cores.
 enum class CountKind : std::uint8_t { Rooks, Diagonals, Rows, Symmetry };
 
+// How a kind's boards are estimated where no exact count answers: by random walks a unit at a
+// time. Rows: a row each. Queens: a row each, the tightest next. Diagonals: a falling diagonal
+// each. Squares: a 2 x 2 square each (at the maximum, a band of them). JumpPairs: two cells a
+// jump joins each.
+enum class EstimateKind : std::uint8_t { Rows, Queens, Diagonals, Squares, JumpPairs };
+
 // One row of the piece table.
 struct PieceRow {
   int code;                                   // the number the user types
@@ -84,8 +90,9 @@ struct PieceRow {
   int groupCapacity;
   // Pieces on cells of different colours never attack each other (elephant only).
   bool colourBlind;
-  WalkKind walk;   // the walk that keeps pace with the file for this kind
-  CountKind count; // the exact count for this kind
+  WalkKind walk;         // the walk that keeps pace with the file for this kind
+  CountKind count;       // the exact count for this kind
+  EstimateKind estimate; // the walk that estimates the count for this kind
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.

@@ -1,0 +1,36 @@
+// The estimate's walk models, one a file, each run by the engine: the sixteen runs' estimates.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "rules/rules.h"
+
+namespace walk {
+
+// One case to estimate, and how much work to spend on it.
+struct Job {
+  const PieceRow* row;
+  int side;
+  int target;
+  double effort;
+  const std::atomic<bool>* stop;
+};
+
+// A row at a time, the free cells those no line of a piece above crosses (rooks: columns alone).
+std::vector<long double> SampleRows(const Job& job, bool diagonals);
+
+// Queens: a row at a time, the tightest row next, guided by the free cells of the rows ahead.
+std::vector<long double> SampleQueens(const Job& job);
+
+// Elephants: a falling diagonal at a time, the shortest first.
+std::vector<long double> SampleDiagonals(const Job& job);
+
+// Kings at the maximum: a band of 2 x 2 squares at a time, each drawn evenly given the one above.
+std::vector<long double> SampleKingBands(const Job& job);
+
+// Kinds that attack nearby cells alone: units of up to four cells in bands of two rows, 2 x 2
+// squares where squares (kings), else pairs of cells a jump joins (horses).
+std::vector<long double> SampleSteps(const Job& job, bool squares);
+
+} // namespace walk

@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "count/estimate_models.h"
+#include "count/walk_engine.h"
+
+namespace walk {
+
+namespace {
+
+// Rooks (and queens in order): a unit is a row, the free cells those no line of a piece above
+// crosses.
+struct RowModel : Defaults {
+  struct State {
+    Mask columns = 0;
+    Mask falling = 0; // diagonals going down to the right, as they cross the current row
+    Mask rising = 0;
+  };
+  int side;
+  bool diagonals;
+
+  int Units() const { return side; }
+  double UnitCost() const { return StepCost + side / SelectShare; }
+  Mask Free(const State& state, int /*unit*/) const {
+    return LowBits(side) & ~(state.columns | state.falling | state.rising);
+  }
+  static void Place(State& state, int /*unit*/, int cell) {
+    const Mask bit = Mask{1} << cell;
+    state.columns |= bit;
+    state.falling |= bit;
+    state.rising |= bit;
+  }
+  void Next(State& state) const {
+    if (diagonals) {
+      state.falling <<= 1;
+      state.rising >>= 1;
+    } else {
+      state.falling = 0;
+      state.rising = 0;
+    }
+  }
+};
+
+} // namespace
+
+std::vector<long double> SampleRows(const Job& job, bool diagonals) {
+  const RowModel model{{}, job.side, diagonals};
+  return RunAll(model, job, job.target);
+}
+
+} // namespace walk

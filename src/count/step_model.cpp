@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "count/estimate_models.h"
+#include "count/walk_engine.h"
+
+namespace walk {
+
+namespace {
+
+// Kings and horses: units of up to four cells, in bands of two rows; a cell is free when no
+// cell its steps reach holds a piece.
+struct StepModel : Defaults {
+  struct State {
+    std::array<Mask, MaskBits> rows{};
+  };
+  static constexpr int MostCells = 4;
+  struct Unit {
+    std::array<int, MostCells> cells{};
+    int count = 0;
+  };
+  int side;
+  std::vector<Unit> units;
+  int unitsPerBand = 0;
+  int steps;
+  std::vector<std::vector<int>> reach; // per cell x * 64 + y, the cells its steps reach
+
+  // squares: units are 2 x 2 squares (kings), else pairs of cells a jump joins (horses).
+  StepModel(const AttackSet& set, int side, bool squares)
+      : side(side), steps(set.count), reach(static_cast<std::size_t>(MaskBits) * side) {
+    for (int x = 0; x < side; x += 2) {
+      const std::size_t before = units.size();
+      if (squares) {
+        AddSquares(x);
+      } else {
+        AddJumpPairs(x);
+      }
+      unitsPerBand = static_cast<int>(units.size() - before);
+    }
+    for (int x = 0; x < side; ++x) {
+      for (int y = 0; y < side; ++y) {
+        for (int i = 0; i < set.count; ++i) {
+          const int cx = x + set.steps[i].dx;
+          const int cy = y + set.steps[i].dy;
+          if (cx >= 0 && cx < side && cy >= 0 && cy < side) {
+            reach[Cell(x, y)].push_back(Cell(cx, cy));
+          }
+        }
+      }
+    }
+  }
+  // Kings: the 2 x 2 squares of rows x and x + 1.
+  void AddSquares(int x) {
+    for (int y = 0; y < side; y += 2) {
+      units.push_back({{Cell(x, y), Cell(x, y + 1), Cell(x + 1, y), Cell(x + 1, y + 1)}, 4});
+    }
+  }
+  // Horses: in each 2 x 4 block of rows x and x + 1, the four pairs a jump joins; the two
+  // columns a side of 4k + 2 leaves over, cell by cell.
+  void AddJumpPairs(int x) {
+    constexpr int Block = 4;
+    const int wide = side / Block * Block;
+    for (int y = 0; y < wide; y += Block) {
+      for (int j = 0; j < 2; ++j) {
+        units.push_back({{Cell(x, y + j), Cell(x + 1, y + j + 2)}, 2});
+        units.push_back({{Cell(x, y + j + 2), Cell(x + 1, y + j)}, 2});
+      }
+    }
+    for (int y = wide; y < side; ++y) {
+      units.push_back({{Cell(x, y)}, 1});
+      units.push_back({{Cell(x + 1, y)}, 1});
+    }
+  }
+  static int Cell(int x, int y) { return x * MaskBits + y; }
+  int Units() const { return static_cast<int>(units.size()); }
+  double UnitCost() const { return StepCost + static_cast<double>(units[0].count * steps); }
+  bool Checkpoint(int unit) const { return (unit + 1) % unitsPerBand == 0; }
+  Mask Free(const State& state, int unit) const {
+    const Unit& cells = units[unit];
+    Mask free = 0;
+    for (int i = 0; i < cells.count; ++i) {
+      const std::vector<int>& reached = reach[cells.cells[i]];
+      const bool taken = std::any_of(reached.begin(), reached.end(), [&state](int cell) {
+        return ((state.rows[cell / MaskBits] >> (cell % MaskBits)) & 1U) != 0;
+      });
+      if (!taken) {
+        free |= Mask{1} << i;
+      }
+    }
+    return free;
+  }
+  void Place(State& state, int unit, int index) const {
+    const int cell = units[unit].cells[index];
+    state.rows[cell / MaskBits] |= Mask{1} << (cell % MaskBits);
+  }
+};
+
+} // namespace
+
+std::vector<long double> SampleSteps(const Job& job, bool squares) {
+  const StepModel model(job.row->attacks, job.side, squares);
+  return RunAll(model, job, job.target);
+}
+
+} // namespace walk

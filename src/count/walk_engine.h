@@ -1,0 +1,239 @@
+// The estimate's engine: many walks of one model side by side, resampled by weight, and the
+// sixteen seeded runs of them on two threads.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "count/estimate_models.h"
+#include "count/walk_model.h"
+#include "rules/rules.h"
+
+// A unit stays empty with probability (units left - pieces left) / units left, so that the
+// units that hold a piece are a uniform choice, or takes a piece on one of its free cells, each
+// as likely; the walk's weight is one over the probability of its choices. Many walks go side
+// by side and are resampled by weight at checkpoints (sequential Monte Carlo): each run's
+// product of mean weights is an unbiased estimate, and independent runs give the interval.
+namespace walk {
+
+constexpr int Replicates = 16;          // independent runs, half on each thread
+constexpr double WorkPerSecond = 1.8e8; // cell visits a thread makes in about a second
+constexpr std::size_t FewestWalks = 16;
+constexpr double MostBytes = 40e6; // the walks of one thread, twice over for resampling
+constexpr double MostWalks = 200000;
+constexpr int LookAheadUpTo = 8;
+
+// One run of walks side by side, all seeded alike.
+template <class Model> class Run {
+public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  Run(const Model& model, int target, std::size_t walks, std::uint64_t seed,
+      const std::atomic<bool>* stop)
+      : model_(model), target_(target), stop_(stop), random_(seed),
+        now_(walks, Walk{{}, target, 1}), next_(walks), order_(walks),
+        groupStart_(static_cast<std::size_t>(target) + 2) {}
+
+  // The run's estimate of the boards with target pieces.
+  long double Estimate() {
+    const int units = model_.Units();
+    if (target_ > units) {
+      return 0;
+    }
+    for (Walk& walk : now_) {
+      model_.Survey(walk.state);
+      walk.guide = model_.Guide(walk.state, target_, units);
+      walk.weight = std::exp(walk.guide);
+    }
+    for (int unit = 0; unit < units; ++unit) {
+      if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+        return 0;
+      }
+      for (Walk& walk : now_) {
+        Advance(walk, unit, units - unit);
+      }
+      if (unit + 1 < units && model_.Checkpoint(unit)) {
+        Resample();
+      }
+    }
+    long double total = 0;
+    for (const Walk& walk : now_) {
+      total += walk.weight;
+    }
+    return total / static_cast<long double>(now_.size());
+  }
+
+private:
+  struct Walk {
+    typename Model::State state;
+    int left = 0;
+    long double weight = 1;
+    long double guide = 0; // the model's guide for the walk's state
+  };
+
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Advance(Walk& walk, int unit, int unitsLeft) {
+    if (walk.weight != 0 && walk.left > 0) {
+      const Mask free = model_.Free(walk.state, unit);
+      const long double empty =
+          static_cast<long double>(unitsLeft - walk.left) / static_cast<long double>(unitsLeft);
+      const long double total = Score(walk, unit, unitsLeft, free);
+      if (total == 0) {
+        if (unitsLeft - 1 < walk.left) {
+          walk.weight = 0;
+        }
+      } else if (Uniform(random_) < empty) {
+        walk.weight /= empty;
+      } else {
+        long double mark = Uniform(random_) * total;
+        int choice = 0;
+        while (choice + 1 < choices_ && mark >= scores_[choice]) {
+          mark -= scores_[choice];
+          ++choice;
+        }
+        if constexpr (Model::OwnScores) {
+          walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
+        } else {
+          model_.Place(walk.state, unit, cells_[choice]);
+        }
+        walk.weight *= total / scores_[choice] / (1 - empty);
+        --walk.left;
+      }
+    }
+    model_.Next(walk.state);
+    if (walk.weight != 0) {
+      const long double guide = model_.Guide(walk.state, walk.left, unitsLeft - 1);
+      walk.weight *= std::exp(static_cast<double>(guide - walk.guide));
+      walk.guide = guide;
+    }
+  }
+
+  // Scores each free cell of the unit by the free cells the next unit keeps when a piece stands
+  // there (one more where the next unit may stay empty), so that walks head away from dead
+  // ends; a cell that leaves none is a dead end. Returns the scores' sum.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  long double Score(const Walk& walk, int unit, int unitsLeft, Mask free) {
+    choices_ = 0;
+    if constexpr (Model::OwnScores) {
+      choices_ = model_.Scores(walk.state, cells_, scores_);
+    } else {
+      const bool lookAhead = Model::LookAhead && unitsLeft > 1 && Bits(free) <= LookAheadUpTo;
+      for (Mask rest = free; rest != 0; rest &= rest - 1) {
+        const int cell = __builtin_ctzll(rest);
+        long double score = 1;
+        if (lookAhead) {
+          typename Model::State after = walk.state;
+          model_.Place(after, unit, cell);
+          model_.Next(after);
+          const bool mayStayEmpty = unitsLeft - 1 > walk.left - 1;
+          score = Bits(model_.Free(after, unit + 1)) + (mayStayEmpty ? 1 : 0);
+        }
+        cells_[choices_] = cell;
+        scores_[choices_++] = score;
+      }
+    }
+    long double total = 0;
+    for (int i = 0; i < choices_; ++i) {
+      total += scores_[i];
+    }
+    return total;
+  }
+
+  // Walks with as many pieces left face alike futures: within each such group, resample
+  // systematically in proportion to weight, each taking the group's mean weight. The groups
+  // keep their total weight, so the estimate stays unbiased.
+  void Resample() {
+    std::fill(groupStart_.begin(), groupStart_.end(), 0);
+    for (const Walk& walk : now_) {
+      ++groupStart_[walk.left + 1];
+    }
+    for (int left = 0; left <= target_; ++left) {
+      groupStart_[left + 1] += groupStart_[left];
+    }
+    std::vector<std::size_t> filled(groupStart_.begin(), groupStart_.end() - 1);
+    for (std::size_t i = 0; i < now_.size(); ++i) {
+      order_[filled[now_[i].left]++] = i;
+    }
+    for (int left = 0; left <= target_; ++left) {
+      ResampleGroup(groupStart_[left], groupStart_[left + 1]);
+    }
+    now_.swap(next_);
+  }
+
+  void ResampleGroup(std::size_t first, std::size_t last) {
+    long double total = 0;
+    std::size_t alive = first;
+    for (std::size_t i = first; i < last; ++i) {
+      total += now_[order_[i]].weight;
+      alive = now_[order_[i]].weight > 0 ? i : alive;
+    }
+    if (total == 0) {
+      for (std::size_t i = first; i < last; ++i) {
+        next_[i] = now_[order_[i]];
+      }
+      return;
+    }
+    const long double step = total / static_cast<long double>(last - first);
+    long double mark = step * Uniform(random_);
+    long double reached = 0;
+    std::size_t taken = first;
+    for (std::size_t i = first; i < last; ++i) {
+      reached += now_[order_[i]].weight;
+      for (; taken < last && mark < reached; ++taken, mark += step) {
+        next_[taken] = now_[order_[i]];
+        next_[taken].weight = step;
+      }
+    }
+    for (; taken < last; ++taken) { // rounding can leave the last one short
+      next_[taken] = now_[order_[alive]];
+      next_[taken].weight = step;
+    }
+  }
+
+  const Model& model_;
+  int target_;
+  const std::atomic<bool>* stop_;
+  std::array<int, MaskBits> cells_{};
+  std::array<long double, MaskBits> scores_{};
+  int choices_ = 0;
+  std::mt19937_64 random_;
+  std::vector<Walk> now_;
+  std::vector<Walk> next_;
+  std::vector<std::size_t> order_;
+  std::vector<std::size_t> groupStart_;
+};
+
+inline std::uint64_t Seed(const PieceRow& row, int side, int target, int replicate) {
+  std::seed_seq seq{row.code, side, target, replicate};
+  std::array<std::uint32_t, 2> words{};
+  seq.generate(words.begin(), words.end());
+  return (std::uint64_t{words[0]} << (MaskBits / 2)) | words[1];
+}
+
+// The runs of model, half on another thread; units is the pieces the model's walks place.
+template <class Model>
+std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
+  const double work = job.effort * WorkPerSecond / (model.Units() * model.UnitCost());
+  constexpr double WalkBytes = 2.0 * (sizeof(typename Model::State) + 2 * sizeof(long double));
+  const auto walks = static_cast<std::size_t>(
+      std::clamp(work / (Replicates / 2.0), static_cast<double>(FewestWalks),
+                 std::min(MostWalks, MostBytes / WalkBytes)));
+  std::vector<long double> results(Replicates);
+  auto share = [&](int first) {
+    for (int replicate = first; replicate < Replicates; replicate += 2) {
+      const std::uint64_t seed = Seed(*job.row, job.side, job.target, replicate);
+      results[replicate] = Run<Model>(model, units, walks, seed, job.stop).Estimate();
+    }
+  };
+  std::thread other(share, 1);
+  share(0);
+  other.join();
+  return results;
+}
+
+} // namespace walk
