@@ -1,9 +1,15 @@
 // The search alone: boards counted, nothing written; queens beside a plain enumerator.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +17,7 @@
 #include "board/board.h"
 #include "plain_queens.h"
 #include "rules/rules.h"
+#include "search/range.h"
 #include "search/search.h"
 
 namespace {
@@ -336,6 +343,113 @@ BENCHMARK(SearchQueensFirst)
     ->ArgNames({"M", "N"})
     ->Args({34, 34})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Ends a search that runs past a time limit through SearchStop, and clears the flag again.
+class Deadline {
+public:
+  explicit Deadline(std::chrono::seconds limit)
+      : watcher_([this, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+            SearchStop = true;
+            passed_ = true;
+          }
+        }) {}
+  ~Deadline() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    watcher_.join();
+    SearchStop = false;
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  bool passed() const { return passed_; }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::atomic<bool> passed_{false};
+  std::thread watcher_;
+};
+
+// The first board of range, its seconds and the walk's steps to it; no board when there is none
+// or the search ran past ten seconds (timedOut).
+struct FirstBoard {
+  std::optional<Placement> board;
+  double seconds;
+  std::uint64_t steps;
+  bool timedOut;
+};
+
+FirstBoard FirstBoardOf(const PieceRow& row, const BoardRange& range) {
+  FirstBoard first{std::nullopt, 0, 0, false};
+  const Deadline deadline(std::chrono::seconds(10));
+  const auto start = Clock::now();
+  SearchRange(
+      row, range,
+      [&first] {
+        first.board = CurrentPlacement();
+        return false;
+      },
+      &first.steps);
+  first.seconds = SecondsSince(start, 1);
+  first.timedOut = deadline.passed();
+  return first;
+}
+
+// Arguments: piece code, side and a point of the order of board indices (0: the run's first
+// board; 1, 2, 3: the first board at or after index 2^(M*M) / 4, 2 / 4 and 3 / 4), at the kind's
+// maximum. The search starts right after the board at that point, as a resumed run does, and
+// its time to the next board (seek_ms) stands beside a fresh search's to its first board
+// (fresh_ms), each the median of the runs; extra_ms is the difference, *_steps the walks' steps.
+void SeekAfterBoard(benchmark::State& state) {
+  const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
+  M = static_cast<std::int32_t>(state.range(1));
+  N = static_cast<std::int32_t>(row.maximum(M));
+  const std::optional<Placement> points[] = {std::nullopt, Placement{1}, Placement{0},
+                                             Placement{0, 1}};
+  const FirstBoard at = FirstBoardOf(row, {points[state.range(2)], std::nullopt});
+  state.SetLabel(row.name);
+  if (!at.board) {
+    state.SkipWithError(at.timedOut ? "no board found within 10 s" : "no board from that point");
+    return;
+  }
+  const std::optional<Placement> from = PlacementAfter(*at.board, M);
+  std::vector<double> seek;
+  std::vector<double> fresh;
+  FirstBoard sought{};
+  FirstBoard first{};
+  for (auto _ : state) {
+    sought = FirstBoardOf(row, {from, std::nullopt});
+    first = FirstBoardOf(row, {});
+    seek.push_back(sought.seconds);
+    fresh.push_back(first.seconds);
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  if (sought.timedOut || first.timedOut) {
+    state.SkipWithError("a search ran past 10 s");
+    return;
+  }
+  state.counters["seek_ms"] = median(seek) * 1e3;
+  state.counters["fresh_ms"] = median(fresh) * 1e3;
+  state.counters["extra_ms"] = (median(seek) - median(fresh)) * 1e3;
+  state.counters["seek_steps"] = static_cast<double>(sought.steps);
+  state.counters["fresh_steps"] = static_cast<double>(first.steps);
+  state.counters["board_after"] = sought.board ? 1 : 0;
+}
+
+BENCHMARK(SeekAfterBoard)
+    ->ArgNames({"kind", "M", "point"})
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {8, 16, 32, 64}, {0, 1, 2, 3}})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

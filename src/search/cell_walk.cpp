@@ -48,13 +48,20 @@ public:
     }
   }
 
-  bool From(int cell, int placed) {
+  // Tracked while the path may still meet an end of the range; a subtree off both ends never
+  // meets one again, and walks untracked, as a whole walk does.
+  template <bool Tracked> bool From(int cell, int placed) {
+    if constexpr (Tracked) {
+      if (!ends_.Tracking()) {
+        return From<false>(cell, placed);
+      }
+    }
     ++visited_;
     if (StopAsked(visited_)) {
       return false;
     }
     if (placed == N) {
-      return ends_.BeforeFrom() || emit_();
+      return (Tracked && ends_.BeforeFrom()) || emit_();
     }
     const int bound = Bound();
     if (probe_ != nullptr) {
@@ -69,15 +76,22 @@ public:
     if (open) {
       ChangeFree(cell, Lost);
     }
-    bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] { return From(cell + 1, placed); });
+    const auto choose = [&](const int* piece, auto walk) {
+      if constexpr (Tracked) {
+        return ends_.Try(cell, cell + 1, piece, piece != nullptr ? 1 : 0, walk);
+      } else {
+        return walk();
+      }
+    };
+    bool goOn = choose(nullptr, [&] { return From<Tracked>(cell + 1, placed); });
     // A cell that a placed piece attacks is known unsafe without asking the attack test.
     if (goOn && open) {
-      goOn = ends_.Try(cell, cell + 1, &cell, 1, [&] {
+      goOn = choose(&cell, [&] {
         bool goOnWith = true;
         ChessBoard[x][y] = 1;
         if (row_.attackTest(x, y)) {
           Attack(x, y, true);
-          goOnWith = From(cell + 1, placed + 1);
+          goOnWith = From<Tracked>(cell + 1, placed + 1);
           Attack(x, y, false);
         }
         ChessBoard[x][y] = 0;
@@ -161,7 +175,7 @@ private:
 bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, const StepProbe* probe,
               RangeEnds* ends) {
   Walk walk(row, emit, probe, ends);
-  const bool finished = walk.From(0, 0);
+  const bool finished = walk.From<true>(0, 0);
   visited += walk.visited();
   return finished;
 }

@@ -24,13 +24,20 @@ public:
   }
 
   // Row x is next; lines holds where the pieces placed so far reach it.
-  bool Row(int x, int placed, const Lines& lines) {
+  // Tracked while the path may still meet an end of the range; a subtree off both ends never
+  // meets one again, and walks untracked, as a whole walk does.
+  template <bool Tracked> bool Row(int x, int placed, const Lines& lines) {
+    if constexpr (Tracked) {
+      if (!ends_.Tracking()) {
+        return Row<false>(x, placed, lines);
+      }
+    }
     ++visited_;
     if (StopAsked(visited_)) {
       return false;
     }
     if (placed == N) {
-      return ends_.BeforeFrom() || emit_();
+      return (Tracked && ends_.BeforeFrom()) || emit_();
     }
     const int need = N - placed;
     if (x == side_) {
@@ -39,10 +46,17 @@ public:
     const int rowsBelow = side_ - x - 1;
     const int first = x * side_;
     const int last = first + side_;
-    const bool emptyRow = ends_.Try(first, last, nullptr, 0, [&] {
+    const auto choose = [&](const int* cell, auto walk) {
+      if constexpr (Tracked) {
+        return ends_.Try(first, last, cell, cell != nullptr ? 1 : 0, walk);
+      } else {
+        return walk();
+      }
+    };
+    const bool emptyRow = choose(nullptr, [&] {
       const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
       return rowsBelow < need || !RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) ||
-             Row(x + 1, placed, down);
+             Row<Tracked>(x + 1, placed, down);
     });
     if (!emptyRow) {
       return false;
@@ -55,12 +69,12 @@ public:
       const Lines next{lines.column | (piece & column_), (lines.falling | (piece & falling_)) << 1,
                        (lines.rising | (piece & rising_)) >> 1};
       const int cell = first + y;
-      const bool goOn = ends_.Try(first, last, &cell, 1, [&] {
+      const bool goOn = choose(&cell, [&] {
         if (need > 1 && !RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
           return true;
         }
         ChessBoard[x][y] = 1;
-        const bool goOnWith = Row(x + 1, placed + 1, next);
+        const bool goOnWith = Row<Tracked>(x + 1, placed + 1, next);
         ChessBoard[x][y] = 0;
         return goOnWith;
       });
@@ -88,5 +102,5 @@ private:
 
 bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {
   RowWalker walker(row, emit, visited, ends);
-  return walker.Row(0, 0, Lines{0, 0, 0});
+  return walker.Row<true>(0, 0, Lines{0, 0, 0});
 }
