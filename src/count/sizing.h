@@ -5,6 +5,7 @@
 #include <string>
 
 #include "count/estimate.h"
+#include "format/figures.h"
 
 enum class SizingForm { Exact, Estimate, AtLeast };
 
@@ -29,11 +30,3 @@ std::string SizingLine(const Sizing& sizing, std::size_t blockSize);
 
 // A count as a long double, whose range holds every count of a 64 x 64 board.
 long double ToLongDouble(const mpz_class& count);
-
-// A count in three significant digits, e-notation without a plus or leading zeros: 2.28e14.
-std::string Scientific(long double value);
-
-// The same rounded down or up, so that an interval printed in three digits still holds what
-// the unrounded one holds.
-enum class Rounding { Down, Up };
-std::string Scientific(long double value, Rounding rounding);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "count/sizing.h"
+#include "format/figures.h"
 
 namespace {
 
@@ -16,99 +16,30 @@ constexpr Seconds Quiet{1.0};
 constexpr Seconds TerminalEvery{0.25};
 constexpr Seconds OtherEvery{3.0};
 
-constexpr std::size_t Room = 64; // far more than any one figure
-constexpr double Thousand = 1000;
 constexpr double Percent = 100;
-constexpr double MinuteSeconds = 60;
-constexpr double HourSeconds = 60 * MinuteSeconds;
-constexpr double DaySeconds = 24 * HourSeconds;
-constexpr double DaysInYear = 365;
-constexpr double YearSeconds = 365.25 * DaySeconds;
-// Past these, whole numbers get too long to read at a glance.
-constexpr double PlainYears = 1e6;
-constexpr double PlainBoards = 1e6;
-// Below these, one and two digits after the point keep three significant digits; rounding
-// up to the next decade would give a fourth.
-constexpr double TwoDecimalsBelow = 9.995;
-constexpr double OneDecimalBelow = 99.95;
-constexpr double WholeBelow = 999.5;
+constexpr double PlainBoards = 1e6; // past this, a total in e-notation
 // Shares below a hundredth of a percent show as such.
 constexpr double SmallestShare = 0.01;
-
-template <typename... Args> std::string Print(const char* format, Args... args) {
-  std::array<char, Room> text{};
-  std::snprintf(text.data(), text.size(), format, args...);
-  return text.data();
-}
-
-// A count of whole units, singular for one: "1 day", "5 days".
-std::string Units(double count, const char* one, const char* many) {
-  return Print("%.0f %s", count, count == 1 ? one : many);
-}
 
 // An exact share, rounded down so that 100% means done.
 std::string Share(double boards, double total) {
   const double share = std::fmin(Percent * boards / total, Percent);
   if (share >= 1 || boards == 0) {
-    return Print("%.0f%%", std::floor(share));
+    return Printed("%.0f%%", std::floor(share));
   }
   if (share < SmallestShare) {
     return "<0.01%";
   }
   // Counted in hundredths of a percent straight away, so that rounding down cannot lose one.
-  return Print("%.2f%%", std::floor(Percent * Percent * boards / total) / Percent);
+  return Printed("%.2f%%", std::floor(Percent * Percent * boards / total) / Percent);
 }
 
 // An estimated total: plain up to a million, in e-notation above.
 std::string About(long double boards) {
-  return boards < PlainBoards ? Print("%.0Lf", boards) : Scientific(boards);
+  return boards < PlainBoards ? Printed("%.0Lf", boards) : Scientific(boards);
 }
 
 } // namespace
-
-std::string ReadableBytes(double bytes) {
-  constexpr std::array<const char*, 7> Names{"B", "kB", "MB", "GB", "TB", "PB", "EB"};
-  if (bytes < WholeBelow) {
-    return Print("%.0f B", bytes);
-  }
-  std::size_t unit = 0;
-  double value = bytes;
-  while (value >= WholeBelow && unit + 1 < Names.size()) {
-    value /= Thousand;
-    ++unit;
-  }
-  if (value >= WholeBelow) {
-    return Scientific(value) + ' ' + Names[unit];
-  }
-  const char* format = value < TwoDecimalsBelow  ? "%.2f %s"
-                       : value < OneDecimalBelow ? "%.1f %s"
-                                                 : "%.0f %s";
-  return Print(format, value, Names[unit]);
-}
-
-std::string ReadableSpan(long double span) {
-  // Each unit takes the span while it rounds to fewer than one of the next; spans past a
-  // double's range are years.
-  const double seconds = span < YearSeconds * PlainYears ? static_cast<double>(span) : 0;
-  if (seconds == 0 && span > 0) {
-    return Scientific(std::round(span / YearSeconds)) + " years";
-  }
-  if (std::round(seconds) < MinuteSeconds) {
-    return Print("%.0f s", std::round(seconds));
-  }
-  if (std::round(seconds / MinuteSeconds) < MinuteSeconds) {
-    return Print("%.0f min", std::round(seconds / MinuteSeconds));
-  }
-  constexpr double HoursInDay = 24;
-  if (std::round(seconds / HourSeconds) < HoursInDay) {
-    return Print("%.0f h", std::round(seconds / HourSeconds));
-  }
-  if (std::round(seconds / DaySeconds) < DaysInYear) {
-    return Units(std::round(seconds / DaySeconds), "day", "days");
-  }
-  const double years = std::round(seconds / YearSeconds);
-  return years < PlainYears ? Units(years, "year", "years") : Scientific(years) + " years";
-}
 
 std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t blockSize,
                        double seconds, const std::optional<ProgressTotal>& total,
@@ -117,7 +48,7 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
   const double rate = seconds > 0 ? static_cast<double>(boards - already) / seconds : 0;
   std::string line = "placements: " + std::to_string(boards) + " boards " + verb + ", " +
                      ReadableBytes(done * static_cast<double>(blockSize)) + ", " +
-                     Print("%.1f s, %.0f boards/s", seconds, rate);
+                     Printed("%.1f s, %.0f boards/s", seconds, rate);
   if (!total || total->form == ProgressTotal::Form::AtLeast || !std::isfinite(total->boards) ||
       total->boards <= 0) {
     return line;

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "format/figures.h"
+
 // The boards a whole run amounts to, as far as it is known; a long double, since totals pass
 // 64 bits (and a double's range) and the line shows three digits of them at most.
 struct ProgressTotal {
@@ -23,13 +25,6 @@ struct ProgressTotal {
   Form form = Form::AtLeast;
   long double boards = 0;
 };
-
-// Bytes in decimal units with three significant digits: "36 B", "1.50 kB", "862 MB".
-std::string ReadableBytes(double bytes);
-
-// A span of seconds in the unit people read it in: "4 s", "12 min", "3 h", "5 days",
-// "31 years", "1.23e9 years".
-std::string ReadableSpan(long double span);
 
 // One status line: the boards so far, their bytes, the seconds, the pace; an exact total adds
 // the share and the time left, an estimated one the total and the time left. The first already
