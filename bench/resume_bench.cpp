@@ -82,7 +82,10 @@ std::uintmax_t FileSize() {
 }
 
 // Seconds from the start of the program, given these replies and arguments, to the moment
-// MyFile grows past what it held; negative when it does not within WaitAtMost.
+// MyFile grows past what it held; Ended when the run ends first (nothing follows the file's
+// last board), None when neither happens within WaitAtMost.
+constexpr double Ended = -2;
+constexpr double None = -1;
 double FirstNewBlock(const std::string& program, const std::string& replies, bool resume) {
   std::ofstream("replies") << replies;
   const std::uintmax_t before = FileSize();
@@ -97,20 +100,29 @@ double FirstNewBlock(const std::string& program, const std::string& replies, boo
     ::execl(program.c_str(), program.c_str(), resume ? "--resume" : nullptr, nullptr);
     ::_exit(127);
   }
-  double seconds = -1;
+  double seconds = None;
+  bool exited = false;
   for (;;) {
     const double now = std::chrono::duration<double>(Clock::now() - start).count();
     if (FileSize() > before) {
       seconds = now;
       break;
     }
-    if (now > WaitAtMost || ::waitpid(pid, nullptr, WNOHANG) == pid) {
+    if (exited) {
+      seconds = Ended;
       break;
     }
+    if (now > WaitAtMost) {
+      break;
+    }
+    // Looks at the file once more after the run ends, in case its last block just came.
+    exited = ::waitpid(pid, nullptr, WNOHANG) == pid;
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
   return seconds;
 }
 
@@ -121,6 +133,9 @@ double Median(std::vector<double> values) {
 
 std::string Shown(double seconds) {
   char text[32];
+  if (seconds == Ended) {
+    return "ends";
+  }
   if (seconds < 0) {
     return "none";
   }
