@@ -31,6 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program to run, as given on the command line.
+std::string program;
+
 // How long the search may look for a point of the order; past it the point is left out.
 constexpr auto LookFor = std::chrono::seconds(5);
 // How long a run may take to its first new block before it counts as none.
@@ -86,7 +89,7 @@ std::uintmax_t FileSize() {
 // last board), None when neither happens within WaitAtMost.
 constexpr double Ended = -2;
 constexpr double None = -1;
-double FirstNewBlock(const std::string& program, const std::string& replies, bool resume) {
+double FirstNewBlock(const std::string& replies, bool resume) {
   std::ofstream("replies") << replies;
   const std::uintmax_t before = FileSize();
   const auto start = Clock::now();
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: resume_bench PROGRAM [RUNS]\n");
     return 2;
   }
-  const std::string program = std::filesystem::absolute(argv[1]).string();
+  program = std::filesystem::absolute(argv[1]).string();
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const auto work =
       std::filesystem::temp_directory_path() / ("resume-" + std::to_string(::getpid()));
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
       std::vector<double> fresh;
       for (int run = 0; run < runs; ++run) {
         std::filesystem::remove(SolutionFileName);
-        fresh.push_back(FirstNewBlock(program, replies, false));
+        fresh.push_back(FirstNewBlock(replies, false));
       }
       const double freshMedian = Median(fresh);
       std::printf("%8s ", Shown(freshMedian).c_str());
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
         std::vector<double> resumed;
         for (int run = 0; run < runs; ++run) {
           std::ofstream(SolutionFileName, std::ios::binary | std::ios::trunc) << file;
-          resumed.push_back(FirstNewBlock(program, replies, true));
+          resumed.push_back(FirstNewBlock(replies, true));
         }
         const double median = Median(resumed);
         std::printf("%8s ", Shown(median).c_str());

@@ -29,12 +29,15 @@ std::size_t FormatFault(const char* bytes, std::size_t size) {
   return size;
 }
 
+// The first byte past the printable ones of ASCII (DEL).
+constexpr unsigned char Delete = 0x7f;
+
 // Shows one byte of a block in a message.
 std::string Shown(char byte) {
   if (byte == '\n') {
     return "a line end";
   }
-  if (static_cast<unsigned char>(byte) < ' ' || static_cast<unsigned char>(byte) >= 0x7f) {
+  if (static_cast<unsigned char>(byte) < ' ' || static_cast<unsigned char>(byte) >= Delete) {
     return "byte " + std::to_string(static_cast<unsigned char>(byte));
   }
   return std::string("'") + byte + "'";
@@ -70,12 +73,12 @@ std::string BlockFault(const std::string& block, const PieceRow& row) {
 }
 
 // Reads size bytes at offset; false on a failure or a short read.
-bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& bytes) {
+bool ReadAt(int file, std::uint64_t offset, std::size_t size, std::string& bytes) {
   bytes.resize(size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got =
-        ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+        ::pread(file, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) {
       continue;
     }
