@@ -75,6 +75,10 @@ std::string Refused(const std::string& how, const std::string& shown) {
   return "placements: " + how + " argument '" + shown + "'; see placements --help\n";
 }
 
+std::string BadPart(const std::string& shown) {
+  return "placements: bad part '" + shown + "'; --part K/N wants 1 <= K <= N <= 1000000\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
@@ -87,7 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"LineEndInside", {"a\nb\tc"}, 2, Refused("unknown", "a?b?c")},
         Arguments{"UnknownBeforeHelp", {"x", "--help"}, 2, Refused("unknown", "x")},
         Arguments{"HelpWithMore", {"--help", "x"}, 2, Refused("unexpected", "x")},
-        Arguments{"VersionAndHelp", {"--version", "--help"}, 2, Refused("unexpected", "--help")}),
+        Arguments{"VersionAndHelp", {"--version", "--help"}, 2, Refused("unexpected", "--help")},
+        Arguments{"PartZero", {"--part", "0/3"}, 2, BadPart("0/3")},
+        Arguments{"PartPastParts", {"--part", "4/3"}, 2, BadPart("4/3")},
+        Arguments{"NoParts", {"--part", "1/0"}, 2, BadPart("1/0")},
+        Arguments{"PartWord", {"--part", "x"}, 2, BadPart("x")},
+        Arguments{"PartsPastMost", {"--part=1/1000001"}, 2, BadPart("1/1000001")},
+        Arguments{"PartsPastAnInt", {"--part", "1/99999999999"}, 2, BadPart("1/99999999999")},
+        Arguments{"PartNegative", {"--count", "--part", "-1/3"}, 2, BadPart("-1/3")},
+        Arguments{"PartWithoutParts", {"--part", "2/"}, 2, BadPart("2/")},
+        Arguments{"PartTrailing", {"--part", "1/3x"}, 2, BadPart("1/3x")},
+        Arguments{"PartMissing", {"--progress", "--part"}, 2, BadPart("")},
+        Arguments{
+            "PartAfterHelp", {"--help", "--part", "1/2"}, 2, Refused("unexpected", "--part")}),
     [](const testing::TestParamInfo<Arguments>& info) { return info.param.name; });
 
 } // namespace

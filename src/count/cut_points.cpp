@@ -453,9 +453,10 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     std::uint64_t sized = 1;
     for (;;) {
       const long double limit = Total(nodes) / parts / Finer;
+      // Then the estimated ones, so that where the walks reach, the parts are exact.
       std::vector<std::size_t> heavy;
       for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!nodes[i].whole && nodes[i].size.estimate > limit) {
+        if (!nodes[i].whole && (nodes[i].size.estimate > limit || !nodes[i].size.exact)) {
           heavy.push_back(i);
         }
       }
@@ -464,7 +465,11 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       if (heavy.empty() || room == 0) {
         break;
       }
-      std::stable_sort(heavy.begin(), heavy.end(), [&nodes](std::size_t one, std::size_t other) {
+      std::stable_sort(heavy.begin(), heavy.end(), [&](std::size_t one, std::size_t other) {
+        const bool oneHeavy = nodes[one].size.estimate > limit;
+        if (oneHeavy != (nodes[other].size.estimate > limit)) {
+          return oneHeavy;
+        }
         return nodes[one].size.estimate > nodes[other].size.estimate;
       });
       heavy.resize(std::min<std::size_t>(heavy.size(), room));

@@ -1,0 +1,119 @@
+// Parts of a run as the built program and the deploy/ files run them: GNU parallel end to end,
+// the parts' count lines against the whole's, the Slurm script and the Kubernetes manifest.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+bool Installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command in dir; returns its exit status.
+int Shell(const std::string& dir, const std::string& command) {
+  const int status = std::system(("cd '" + dir + "' && " + command).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Run {
+  std::string replies;
+};
+
+void PrintTo(const Run& run, std::ostream* os) { *os << run.replies; }
+
+class UnderParallel : public testing::TestWithParam<Run> {};
+
+// 5 parts, two at a time, each in its own directory, joined with cat: the whole run's file.
+TEST_P(UnderParallel, JoinedPartsAreTheWholeFile) {
+  if (!Installed("parallel")) {
+    if (std::getenv("CI") != nullptr) {
+      FAIL() << "GNU parallel is missing";
+    }
+    GTEST_SKIP() << "GNU parallel is not installed";
+  }
+  ScratchDir whole;
+  ASSERT_EQ(RunPlacements(whole.path(), GetParam().replies + "\n").status, 0);
+  const std::string expected = ReadFile(whole.file("MyFile"));
+  ScratchDir parts;
+  ASSERT_EQ(Shell(parts.path(), "PLACEMENTS='" PLACEMENTS_EXE "' '" PLACEMENTS_SOURCE_DIR
+                                "/deploy/parallel-local' 5 2 '" +
+                                    GetParam().replies + "' 2>&1"),
+            0);
+  EXPECT_EQ(ReadFile(parts.file("MyFile")), expected);
+  for (int part = 1; part <= 5; ++part) {
+    EXPECT_NE(ReadFile(parts.file("part-" + std::to_string(part) + "/MyFile")), "<missing>");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, UnderParallel,
+                         testing::Values(Run{"1 8 1"}, Run{"2 6 2 6"}, Run{"3 6 1"}, Run{"4 6 2 8"},
+                                         Run{"5 6 1"}));
+
+// The number before " boards" on a count line; exact lines only.
+mpz_class Boards(const std::string& out) {
+  const std::size_t end = out.rfind(" boards, ");
+  const std::size_t start = out.rfind('\n', end) + 1;
+  return mpz_class(out.substr(start, end - start));
+}
+
+// Exact part counts sum to the whole count, also where the whole is counted by a formula and
+// the parts by walking their prefixes.
+TEST(PartCounts, SumToTheWhole) {
+  for (const std::string replies : {"3 8 1", "2 8 1", "1 8 2 6"}) {
+    SCOPED_TRACE(replies);
+    ScratchDir dir;
+    const RunResult whole = RunPlacements(dir.path(), replies + "\n", {"--count"});
+    ASSERT_EQ(whole.status, 0);
+    mpz_class sum = 0;
+    for (int part = 1; part <= 7; ++part) {
+      const RunResult run = RunPlacements(dir.path(), replies + "\n",
+                                          {"--count", "--part", std::to_string(part) + "/7"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(run.out.find("about"), std::string::npos) << run.out;
+      sum += Boards(run.out);
+    }
+    EXPECT_EQ(sum, Boards(whole.out));
+    EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+  }
+}
+
+TEST(Deploy, SlurmScriptParses) {
+  ScratchDir dir;
+  EXPECT_EQ(Shell(dir.path(), "bash -n '" PLACEMENTS_SOURCE_DIR "/deploy/slurm-array.sh'"), 0);
+  EXPECT_EQ(Shell(dir.path(), "bash -n '" PLACEMENTS_SOURCE_DIR "/deploy/parallel-ssh'"), 0);
+}
+
+// The manifest as YAML: an Indexed Job whose pods take part index + 1 of as many parts as the
+// job has completions.
+TEST(Deploy, KubernetesManifestIsAnIndexedJob) {
+  ScratchDir dir;
+  const std::string check = R"(
+import sys, yaml
+job = yaml.safe_load(open(sys.argv[1]))
+spec = job['spec']
+pod = spec['template']['spec']
+container = pod['containers'][0]
+env = {e['name']: e['value'] for e in container['env']}
+script = ' '.join(container['command'] + container['args'])
+assert job['apiVersion'] == 'batch/v1' and job['kind'] == 'Job'
+assert spec['completionMode'] == 'Indexed'
+assert int(env['PARTS']) == spec['completions'], 'PARTS is not the completions'
+assert pod['restartPolicy'] == 'Never'
+assert 'part=$((JOB_COMPLETION_INDEX + 1))' in script
+assert 'placements --part $part/$PARTS' in script
+assert 'mkdir -p /parts/part-$part' in script
+assert any(m['mountPath'] == '/parts' for m in container['volumeMounts'])
+)";
+  WriteFile(dir.file("check.py"), check);
+  EXPECT_EQ(Shell(dir.path(),
+                  "/usr/bin/python3 check.py '" PLACEMENTS_SOURCE_DIR "/deploy/indexed-job.yaml'"),
+            0);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// A run cut into parts: the parts' boards, in order, are the whole run's; their sizes hold
+// them; the cut points follow from the case alone.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "count/cut_points.h"
+#include "search/range.h"
+#include "search/search.h"
+
+namespace {
+
+struct Case {
+  int code;
+  int side;
+  int target;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << FindPiece(c.code)->name << ' ' << c.side << " / " << c.target;
+}
+
+const PieceRow& Row(const Case& c) { return *FindPiece(c.code); }
+
+// The boards of a whole run, or of a stretch of it, as placements in the order handed over.
+std::vector<Placement> Boards(const Case& c, const BoardRange* range = nullptr) {
+  M = c.side;
+  N = c.target;
+  std::vector<Placement> boards;
+  const auto keep = [&boards] {
+    boards.push_back(CurrentPlacement());
+    return true;
+  };
+  if (range != nullptr) {
+    EXPECT_TRUE(SearchRange(Row(c), *range, keep));
+  } else {
+    EXPECT_TRUE(Search(Row(c), keep));
+  }
+  return boards;
+}
+
+class PartsOfARun : public testing::TestWithParam<Case> {};
+
+// Every kind at its maximum and below: N = 1, 2, 3 and 7 parts and more parts than boards.
+// Each part's boards follow the last part's, they make up the whole run, and a part sized
+// exactly holds that many; an estimated part's interval holds its count.
+TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
+  const Case& c = GetParam();
+  const std::vector<Placement> whole = Boards(c);
+  ASSERT_FALSE(whole.empty());
+  std::vector<int> counts{1, 2, 3, 7};
+  if (whole.size() <= 100) {
+    counts.push_back(static_cast<int>(whole.size()) + 3);
+  }
+  for (const int parts : counts) {
+    SCOPED_TRACE(parts);
+    const PartPlan plan = PlanParts(Row(c), c.side, c.target, parts);
+    std::vector<Placement> joined;
+    mpz_class exactSum = 0;
+    bool allExact = true;
+    int empty = 0;
+    for (int part = 1; part <= parts; ++part) {
+      const BoardRange range = PartRange(plan, part);
+      const std::vector<Placement> boards = Boards(c, &range);
+      joined.insert(joined.end(), boards.begin(), boards.end());
+      empty += boards.empty() ? 1 : 0;
+      const Sizing size = SizePart(plan, part);
+      if (size.form == SizingForm::Exact) {
+        EXPECT_EQ(size.boards, boards.size()) << "part " << part;
+        exactSum += size.boards;
+      } else {
+        allExact = false;
+        EXPECT_LE(size.boards, boards.size()) << "part " << part << ": the proven bound";
+        if (size.form == SizingForm::Estimate) {
+          EXPECT_LE(size.low, boards.size()) << "part " << part;
+          EXPECT_GE(size.high, boards.size()) << "part " << part;
+        }
+      }
+    }
+    EXPECT_EQ(joined, whole);
+    if (allExact) {
+      EXPECT_EQ(exactSum, whole.size());
+    }
+    if (parts > static_cast<int>(whole.size())) {
+      EXPECT_GE(empty, parts - static_cast<int>(whole.size()));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PartsOfARun,
+                         testing::Values(Case{1, 8, 8}, Case{1, 6, 4}, Case{2, 6, 9}, Case{2, 6, 5},
+                                         Case{3, 6, 6}, Case{3, 6, 3}, Case{4, 6, 18},
+                                         Case{4, 6, 5}, Case{5, 6, 10}, Case{5, 6, 7},
+                                         Case{3, 2, 1}));
+
+// The empty board alone (a target of 0) and a run without boards cut into parts.
+TEST(PartsOfARun, RunsOfOneBoardOrNone) {
+  for (const Case& c : {Case{1, 4, 0}, Case{1, 2, 2}, Case{2, 0, 0}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::vector<Placement> whole = Boards(c);
+    std::vector<Placement> joined;
+    for (int part = 1; part <= 3; ++part) {
+      const BoardRange range = PartRange(PlanParts(Row(c), c.side, c.target, 3), part);
+      const std::vector<Placement> boards = Boards(c, &range);
+      joined.insert(joined.end(), boards.begin(), boards.end());
+    }
+    EXPECT_EQ(joined, whole);
+  }
+}
+
+// Cases whose prefixes are partly estimated, so that the seeded descents and the threads that
+// share them show in the plan.
+class CutPoints : public testing::TestWithParam<Case> {};
+
+TEST_P(CutPoints, FollowFromTheCaseAlone) {
+  const Case& c = GetParam();
+  constexpr int Parts = 8;
+  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2);
+  bool estimated = false;
+  for (const PrefixSize& size : first.prefixes) {
+    estimated = estimated || !size.exact;
+  }
+  EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
+  for (const int threads : {2, 1}) {
+    SCOPED_TRACE(threads);
+    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads);
+    EXPECT_EQ(again.firsts, first.firsts);
+    ASSERT_EQ(again.prefixes.size(), first.prefixes.size());
+    for (std::size_t i = 0; i < first.prefixes.size(); ++i) {
+      EXPECT_EQ(again.prefixes[i].start, first.prefixes[i].start) << i;
+      EXPECT_EQ(again.prefixes[i].estimate, first.prefixes[i].estimate) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
+                         testing::Values(Case{1, 12, 12}, Case{2, 10, 20}, Case{4, 8, 12},
+                                         Case{5, 16, 30}));
+
+} // namespace
