@@ -95,6 +95,64 @@ std::string WholeRun(const std::string& replies) {
   return ReadFile(dir.file("MyFile"));
 }
 
+// A part of a run (3 parts) cut at a block edge and inside a block, then resumed as that part:
+// the part's own bytes, sized as what is left of the part; a part's file resumed as another part
+// is refused and left as it was.
+TEST(ResumePart, EndsWithThePartsBytes) {
+  for (const Cut& run : {Cut{"1 6 1", 6}, Cut{"2 6 2 5", 6}, Cut{"4 6 1", 6}, Cut{"5 6 2 5", 6}}) {
+    SCOPED_TRACE(run.replies);
+    const std::size_t block = BlockOf(run.side);
+    ScratchDir dir;
+    std::vector<std::string> parts;
+    for (int part = 1; part <= 3; ++part) {
+      const std::string option = "--part=" + std::to_string(part) + "/3";
+      ASSERT_EQ(RunPlacements(dir.path(), run.replies, {option}).status, 0);
+      parts.push_back(ReadFile(dir.file("MyFile")));
+      const std::size_t boards = parts.back().size() / block;
+      std::mt19937 random(static_cast<unsigned>(part));
+      std::vector<std::size_t> cuts = {0};
+      if (boards > 0) {
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(1, boards)(random) * block);
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, boards - 1)(random) * block +
+                       std::uniform_int_distribution<std::size_t>(1, block - 1)(random));
+      }
+      for (const std::size_t cut : cuts) {
+        WriteFile(dir.file("MyFile"), parts.back().substr(0, cut));
+        const std::size_t held = cut / block;
+        const RunResult sized =
+            RunPlacements(dir.path(), run.replies, {"--count", "--resume", option});
+        const std::string line = sized.out.substr(sized.out.rfind('\n', sized.out.size() - 2) + 1);
+        if (line.rfind("about", 0) != 0 && line.rfind("at least", 0) != 0) {
+          EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(boards - held))
+              << "part " << part << " cut at " << cut << ": " << line;
+        }
+        const RunResult resumed = RunPlacements(dir.path(), run.replies, {"--resume", option});
+        EXPECT_EQ(resumed.status, 0) << "part " << part << " cut at " << cut << ": " << resumed.err;
+        EXPECT_TRUE(ReadFile(dir.file("MyFile")) == parts.back())
+            << "part " << part << " cut at " << cut;
+      }
+    }
+    ASSERT_EQ(parts[0].size() + parts[1].size() + parts[2].size(), WholeRun(run.replies).size());
+    // Each nonempty part's file resumed as the part after it or before it.
+    for (int part = 1; part <= 3; ++part) {
+      if (parts[part - 1].empty()) {
+        continue;
+      }
+      for (const int other : {part - 1, part + 1}) {
+        if (other < 1 || other > 3) {
+          continue;
+        }
+        WriteFile(dir.file("MyFile"), parts[part - 1]);
+        const RunResult refused = RunPlacements(
+            dir.path(), run.replies, {"--resume", "--part=" + std::to_string(other) + "/3"});
+        EXPECT_EQ(refused.status, 1) << "part " << part << " as " << other;
+        EXPECT_NE(refused.err.find("this part"), std::string::npos) << refused.err;
+        EXPECT_TRUE(ReadFile(dir.file("MyFile")) == parts[part - 1]) << "part " << part;
+      }
+    }
+  }
+}
+
 struct Refusal {
   const char* name;
   std::string file; // MyFile before the run

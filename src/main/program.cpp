@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/resume_file.h"
+#include "count/cut_points.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
@@ -57,21 +58,29 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     break;
   }
   const PieceRow& row = *FindPiece(figure);
+  // A part's range and size come with the cut points, which a resumed part needs first.
+  std::optional<PartPlan> plan;
+  if (options.parts > 1) {
+    plan = PlanParts(row, M, N, options.parts);
+  }
+  const PartPlan* const planned = plan ? &*plan : nullptr;
   StartPoint start;
   if (options.resume) {
     // Sizing what is left reads the file as continuing it does, and cuts nothing.
     out.flush();
-    const std::optional<StartPoint> point = ResumePoint(row, err, search, !options.count);
+    const std::optional<StartPoint> point =
+        ResumePoint(row, err, search, !options.count, FirstBoardFor,
+                    plan ? PartRange(*plan, options.part) : BoardRange{});
     if (!point) {
       return 1;
     }
     start = *point;
   }
   if (options.count) {
-    CountBoards(&row, out, err, search, options, counting, start);
+    CountBoards(&row, out, err, search, options, counting, start, planned);
     return Flushed(out, err, "the count", earlier);
   }
-  const int status = WriteBoards(row, err, search, options, counting, start);
+  const int status = WriteBoards(row, err, search, options, counting, start, planned);
   out.flush();
   return status;
 }

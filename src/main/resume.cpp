@@ -13,7 +13,7 @@ namespace {
 enum class FirstBoard { Found, NoBoard, NotInTime };
 
 // Looks for the run's first board on a thread of its own for up to span; leaves it in first.
-FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search,
+FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const BoardRange& part,
                           std::chrono::milliseconds span, Placement& first) {
   std::mutex mutex;
   std::condition_variable ended;
@@ -22,14 +22,16 @@ FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search,
   std::thread walker([&] {
     Placement board;
     bool any = false;
-    search(
-        row,
-        [&] {
-          board = CurrentPlacement();
-          any = true;
-          return false;
-        },
-        nullptr);
+    const std::function<bool()> take = [&] {
+      board = CurrentPlacement();
+      any = true;
+      return false;
+    };
+    if (part.from || part.to) {
+      SearchRange(row, part, take);
+    } else {
+      search(row, take, nullptr);
+    }
     const std::lock_guard<std::mutex> lock(mutex);
     first = std::move(board);
     found = any;
@@ -58,7 +60,8 @@ std::string HowToGoOn(std::uint64_t boards) {
 }
 
 std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
-                                      bool cut, std::chrono::milliseconds firstBoardFor) {
+                                      bool cut, std::chrono::milliseconds firstBoardFor,
+                                      const BoardRange& part) {
   const FileCheck check = CheckSolutionFile(SolutionFileName, row);
   auto refuse = [&err](const std::string& why) {
     err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';
@@ -70,14 +73,22 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
   StartPoint start;
   start.held = check.boards;
   if (check.boards > 0) {
+    const bool inPart = part.from || part.to;
+    const Placement firstBlock = BlockPieces(check.first);
+    const Placement lastBlock = BlockPieces(check.last);
     Placement first;
-    const FirstBoard found = FindFirstBoard(row, search, firstBoardFor, first);
-    if (found != FirstBoard::NotInTime &&
-        (found == FirstBoard::NoBoard || first != BlockPieces(check.first))) {
-      return refuse("its first block is not the first board of this run");
+    const FirstBoard found = FindFirstBoard(row, search, part, firstBoardFor, first);
+    if ((found != FirstBoard::NotInTime && (found == FirstBoard::NoBoard || first != firstBlock)) ||
+        (part.from && ComparePlacements(firstBlock, *part.from) < 0)) {
+      return refuse(inPart ? "its first block is not the first board of this part"
+                           : "its first block is not the first board of this run");
     }
-    start.from = PlacementAfter(BlockPieces(check.last), M > 0 ? M : 0);
-    start.complete = !start.from;
+    if (part.to && ComparePlacements(lastBlock, *part.to) >= 0) {
+      return refuse("its last block lies past the end of this part");
+    }
+    start.from = PlacementAfter(lastBlock, M > 0 ? M : 0);
+    // After the part's last board nothing of the part follows.
+    start.complete = !start.from || (part.to && ComparePlacements(*start.from, *part.to) >= 0);
   }
   if (cut && check.torn > 0) {
     if (const int error = CutSolutionFile(SolutionFileName, check.boards * BlockSize())) {

@@ -20,12 +20,14 @@ struct StartPoint {
 // against; past it a first block that is a board of this run stands.
 inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 
-// Checks the solution file as the start of this run (kind row, side M, target N) and, when
-// cut, takes a torn last block off with one line on err. The point to start from, or nothing
-// after one line on err saying what does not fit; a refused file is left as it was.
+// Checks the solution file as the start of this run (kind row, side M, target N), or of the
+// part of it that part covers, and, when cut, takes a torn last block off with one line on err.
+// The point to start from, or nothing after one line on err saying what does not fit; a
+// refused file is left as it was.
 std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
                                       bool cut,
-                                      std::chrono::milliseconds firstBoardFor = FirstBoardFor);
+                                      std::chrono::milliseconds firstBoardFor = FirstBoardFor,
+                                      const BoardRange& part = {});
 
 // What a run that ends early says of the file: how many boards it holds and how to go on.
 std::string HowToGoOn(std::uint64_t boards);

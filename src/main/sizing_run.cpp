@@ -115,13 +115,28 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   return sizing;
 }
 
+// A part's size made one of what is left after the held boards, which lie in the part: each
+// figure less them, none below zero.
+Sizing LessHeld(Sizing sizing, std::uint64_t held) {
+  const auto boards = static_cast<long double>(held);
+  sizing.boards -= static_cast<unsigned long>(held);
+  if (sizing.boards < 0) {
+    sizing.boards = 0;
+  }
+  sizing.estimate = std::max(sizing.estimate - boards, 0.0L);
+  sizing.low = std::max(sizing.low - boards, 0.0L);
+  sizing.high = std::max(sizing.high - boards, 0.0L);
+  return sizing;
+}
+
 } // namespace
 
 void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
-                 const RunOptions& options, const Counting& counting, const StartPoint& start) {
+                 const RunOptions& options, const Counting& counting, const StartPoint& start,
+                 const PartPlan* plan) {
   Sizing sizing;
-  if (row != nullptr && options.parts > 1) {
-    sizing = SizePart(PlanParts(*row, M, N, options.parts), options.part);
+  if (row != nullptr && plan != nullptr) {
+    sizing = LessHeld(SizePart(*plan, options.part), start.held);
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {

@@ -45,12 +45,8 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting, const StartPoint& start) {
-  // A part's size comes with its cut points, before the search.
-  std::optional<PartPlan> plan;
-  if (options.parts > 1) {
-    plan = PlanParts(row, M, N, options.parts);
-  }
+                const RunOptions& options, const Counting& counting, const StartPoint& start,
+                const PartPlan* plan) {
   std::optional<Progress> progress;
   // Set once progress is made: a signal can come at any time from the writer's thread.
   std::atomic<Progress*> shown{nullptr};

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "count/cut_points.h"
 #include "main/program.h"
 #include "main/resume.h"
 
@@ -10,7 +11,8 @@
 // given; returns 1.
 int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after = {});
 
-// Searches from start on and hands every board to the writer thread, which appends it to the
-// solution file; returns the exit status.
+// Searches from start on (within options.part of plan, when given) and hands every board to the
+// writer thread, which appends it to the solution file; returns the exit status.
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting, const StartPoint& start = {});
+                const RunOptions& options, const Counting& counting, const StartPoint& start = {},
+                const PartPlan* plan = nullptr);
