@@ -68,7 +68,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
         start.held);
     shown.store(&*progress, std::memory_order_release);
-    if (plan) {
+    if (plan != nullptr) {
       const Sizing size = SizePart(*plan, options.part);
       if (size.form == SizingForm::Exact) {
         progress->SetTotal({ProgressTotal::Form::Exact, ToLongDouble(size.boards)});
@@ -84,7 +84,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
   bool whole = true;
-  if (plan) {
+  if (plan != nullptr) {
     BoardRange range = PartRange(*plan, options.part);
     if (start.from) {
       range.from = start.from;
