@@ -6,7 +6,6 @@
 #include <limits>
 
 std::atomic<bool> SearchStop{false};
-thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "rules/rules.h"
 
@@ -13,8 +14,9 @@ extern std::atomic<bool> SearchStop;
 
 // The most steps a search on this thread takes before it ends as though stopped, so that a walk
 // cut short is cut at the same board on any machine; unlimited unless set, and whoever sets it
-// sets it back.
-extern thread_local std::uint64_t SearchAllowance;
+// sets it back. Defined here with its constant value, so that no thread-local wrapper stands
+// between a walk and it.
+inline thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
