@@ -424,6 +424,7 @@ void SeekAfterBoard(benchmark::State& state) {
   std::vector<double> fresh;
   FirstBoard sought{};
   FirstBoard first{};
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
   for (auto _ : state) {
     sought = FirstBoardOf(row, {from, std::nullopt});
     first = FirstBoardOf(row, {});

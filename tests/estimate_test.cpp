@@ -193,6 +193,7 @@ TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
   // Runs close to 1000, a little spread and no pattern between the threads.
   std::vector<long double> agreeing;
   for (int i = 0; i < 16; ++i) {
+    // NOLINTNEXTLINE(performance-inefficient-vector-operation)
     agreeing.push_back(1000 + 7 * ((i * 5) % 16) - 52.5L);
   }
   struct Case {
@@ -215,6 +216,7 @@ TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
   cases.push_back({"a run carries a third", heavy, false});
   std::vector<long double> spread;
   for (int i = 0; i < 16; ++i) {
+    // NOLINTNEXTLINE(performance-inefficient-vector-operation)
     spread.push_back(i % 4 == 0 ? 300 : i % 4 == 1 ? 3000 : i % 4 == 2 ? 1000 : 1200);
   }
   cases.push_back({"logarithms far apart", spread, false});

@@ -94,6 +94,7 @@ std::optional<Placement> RandomEnd(const std::vector<Placement>& boards, std::mt
     Placement any;
     const unsigned every = 1 + random() % 4;
     for (int cell = 0; cell < cells; ++cell) {
+      // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
       if (random() % (every * 3) == 0) {
         any.push_back(cell);
       }

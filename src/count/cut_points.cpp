@@ -22,17 +22,23 @@ constexpr long double Spread = 2.6L;
 constexpr long double WidestError = 0.2L;
 
 std::uint64_t Mix(std::uint64_t value) {
+  // NOLINTNEXTLINE(readability-magic-numbers)
   value += 0x9e3779b97f4a7c15ULL;
+  // NOLINTNEXTLINE(readability-magic-numbers)
   value = (value ^ (value >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+  // NOLINTNEXTLINE(readability-magic-numbers)
   value = (value ^ (value >> 27U)) * 0x94d049bb133111ebULL;
+  // NOLINTNEXTLINE(readability-magic-numbers)
   return value ^ (value >> 31U);
 }
 
 // A board filled cell by cell in the order of board indices, with what the cells ahead can
 // still take after the kind's partitions of the piece table: min(capacity, free cells) summed
 // over each partition's groups, free cells being those ahead that no piece attacks.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 class Filler {
 public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   Filler(const PieceRow& row, int side, int target)
       : row_(&row), side_(side), target_(target),
         attacked_(static_cast<std::size_t>(side * side), 0) {
@@ -220,6 +226,7 @@ private:
 
 // One random descent from the prefix, each choice among those that keep the target in reach
 // equally likely: the product of the choices' numbers where it reaches a board, else 0.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
   long double weight = 1;
   while (!filler.Done()) {
@@ -257,6 +264,7 @@ long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
 
 // Rooks below a prefix: C(rows, k)^2 k! ways for k rooks on rows free rows and as many free
 // columns, with the free cells left in the prefix's last row taken or not.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 mpz_class RooksBelow(const Filler& filler, int side, int target) {
   const int cell = filler.Cell();
   const int row = cell / side;
@@ -303,6 +311,7 @@ struct Node {
 
 class Planner {
 public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   Planner(const PieceRow& row, int side, int target) : row_(row), side_(side), target_(target) {}
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
@@ -334,7 +343,9 @@ public:
     }
     size.count = static_cast<unsigned long>(counter.Boards());
     std::uint64_t state =
+        // NOLINTNEXTLINE(readability-magic-numbers)
         Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
+            // NOLINTNEXTLINE(readability-magic-numbers)
             static_cast<std::uint64_t>(side_) * 4099U + static_cast<std::uint64_t>(target_));
     state = Mix(state ^ static_cast<std::uint64_t>(node.cell));
     for (const int piece : node.pieces) {
@@ -436,6 +447,7 @@ long double Total(const std::vector<Node>& nodes) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters,readability-function-cognitive-complexity)
 PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads) {
   threads = std::max(1, threads);
   std::vector<Node> nodes(1);
@@ -474,6 +486,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       });
       heavy.resize(std::min<std::size_t>(heavy.size(), room));
       std::vector<bool> split(nodes.size(), false);
+      // NOLINTNEXTLINE(readability-identifier-length)
       for (const std::size_t i : heavy) {
         split[i] = true;
       }
@@ -509,6 +522,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
   const long double total = Total(nodes);
   plan.firsts.assign(static_cast<std::size_t>(parts) + 1, 0);
   plan.firsts.back() = plan.prefixes.size();
+  // NOLINTNEXTLINE(readability-identifier-length)
   std::size_t at = 0;
   long double before = 0;
   for (int part = 1; part < parts; ++part) {

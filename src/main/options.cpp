@@ -85,6 +85,7 @@ bool ReadCount(std::string_view text, int& value) {
     if (digit < '0' || digit > '9') {
       return false;
     }
+    // NOLINTNEXTLINE(readability-magic-numbers)
     value = value * 10 + (digit - '0');
   }
   return value >= 1 && value <= MostParts;
@@ -99,6 +100,7 @@ bool ReadPart(std::string_view text, RunOptions& options) {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err, RunOptions& options) {
   options = RunOptions{};

@@ -171,6 +171,7 @@ private:
 
   // The forced cells Tight placed from cell up to choice, both colours', against the ends.
   RangeEnds::Next PassForced(int cell, int choice, const int* firstForced) {
+    // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
     std::array<int, 2 * MaskBits> pieces{};
     int count = 0;
     for (int colour = 0; colour < 2; ++colour) {

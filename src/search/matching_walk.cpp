@@ -106,6 +106,7 @@ private:
   // A cell whose empty branch is cut takes its piece in this call, not in a new one, and so do
   // the cells after it for as long as that holds (a run of forced pieces); then the walk
   // branches, or ends.
+  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
   bool Steps(int cell, int placed) {
     for (;;) {
       ++visited_;

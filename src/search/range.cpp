@@ -67,6 +67,7 @@ enum class Order : std::uint8_t { Before, Same, After };
 
 // The step's cells against a placement's, where the path agreed with it up to first; next
 // receives the placement's first cell from last on when they are the same.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 Order CompareStep(const std::vector<int>& nextCell, int first, int last, const int* pieces,
                   int count, int& next) {
   int cell = nextCell[first];
