@@ -74,17 +74,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       AnswerArguments(static_cast<int>(arguments.size() + 1), argv.data(), out, err, options);
 
   Require(!status || *status == 0 || *status == 2, "nothing, 0 or 2");
+  // A --part value is judged by its own rules (tested apart): the run goes on, or one line and 2.
+  if (std::any_of(arguments.begin(), arguments.end(),
+                  [](const std::string& a) { return a.rfind("--part", 0) == 0; })) {
+    Require(status != 0 && out.str().empty(), "a part runs or is refused");
+    Require(status ? err.str().find('\n') == err.str().size() - 1 : err.str().empty(),
+            "one line on err exactly when refused");
+    return 0;
+  }
   const auto is = [&arguments](const char* name) {
     return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
   };
   const bool runOnly = std::all_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-    return a == "--count" || a == "--progress";
+    return a == "--count" || a == "--progress" || a == "--resume";
   });
   Require(!status == runOnly, "the dialogue runs exactly for --count and --progress alone");
   if (!status) {
     Require(options.count == is("--count") && options.progress == is("--progress") &&
                 !options.progressOnTerminal,
             "options as the arguments say");
+    Require(options.resume == is("--resume"), "resume as the arguments say");
   }
   const bool alone =
       arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version");
