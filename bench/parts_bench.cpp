@@ -2,10 +2,12 @@
 // largest part's size over the mean, from the plan's own part sizes (exact where every prefix
 // of the run was counted, else estimated; "at least" where a part is only bounded below), and
 // the time the plan took.
-// Usage: parts_bench
+// Usage: parts_bench [code side target]: one case alone (target 0: the maximum)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "board/board.h"
 #include "count/cut_points.h"
@@ -21,11 +23,14 @@ struct Case {
 
 } // namespace
 
-int main() {
-  const Case cases[] = {{1, 8, 0},  {1, 12, 0}, {1, 16, 0}, {2, 8, 0},  {2, 16, 0},
-                        {2, 32, 0}, {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0},
-                        {3, 64, 0}, {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0},
-                        {5, 8, 0},  {5, 16, 0}, {5, 32, 0}, {5, 64, 0}};
+int main(int argc, char** argv) {
+  std::vector<Case> cases = {{1, 8, 0},  {1, 12, 0}, {1, 16, 0}, {2, 8, 0},  {2, 16, 0},
+                             {2, 32, 0}, {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0},
+                             {3, 64, 0}, {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0},
+                             {5, 8, 0},  {5, 16, 0}, {5, 32, 0}, {5, 64, 0}};
+  if (argc == 4) {
+    cases = {{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])}};
+  }
   std::printf("%-18s %6s %8s %12s %10s %8s\n", "case", "parts", "sized", "total", "max/mean",
               "plan s");
   for (const Case& c : cases) {

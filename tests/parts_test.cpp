@@ -1,11 +1,15 @@
 // A run cut into parts: the parts' boards, in order, are the whole run's; their sizes hold
 // them; the cut points follow from the case alone.
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "count/count.h"
 #include "count/cut_points.h"
 #include "search/range.h"
 #include "search/search.h"
@@ -136,7 +140,32 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
-                         testing::Values(Case{1, 12, 12}, Case{2, 10, 20}, Case{4, 8, 12},
+                         testing::Values(Case{1, 12, 12}, Case{2, 18, 40}, Case{4, 10, 20},
                                          Case{5, 16, 30}));
+
+// Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
+// that end inside a row as well: against the boards of the whole run that share the prefix.
+TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
+  for (const Case& c : {Case{2, 6, 9}, Case{2, 5, 4}, Case{4, 5, 6}, Case{4, 5, 13}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::vector<Placement> whole = Boards(c);
+    const std::optional<RowCompletions> completions =
+        RowCompletions::Make(Row(c), c.side, c.target);
+    ASSERT_TRUE(completions.has_value());
+    EXPECT_EQ(completions->Below({}, 0), whole.size());
+    for (int cell = 0; cell <= c.side * c.side; ++cell) {
+      std::map<Placement, std::size_t> sharing; // the boards by their pieces before cell
+      for (const Placement& board : whole) {
+        ++sharing[Placement(board.begin(), std::lower_bound(board.begin(), board.end(), cell))];
+      }
+      for (const auto& [prefix, boards] : sharing) {
+        ASSERT_EQ(completions->Below(prefix, cell), boards) << "cell " << cell;
+      }
+    }
+  }
+  EXPECT_FALSE(RowCompletions::Make(*FindPiece(1), 6, 6).has_value())
+      << "queens attack along lines";
+  EXPECT_FALSE(RowCompletions::Make(*FindPiece(2), 18, 4).has_value()) << "a row past 16 cells";
+}
 
 } // namespace

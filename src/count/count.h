@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <gmpxx.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,3 +49,20 @@ std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int tar
 std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int width, int height,
                                                      int maxPieces,
                                                      const std::atomic<bool>* stop = nullptr);
+
+// The boards that complete a prefix of the board (its first cells fixed, in the order of
+// board indices) for kinds that attack only cells a few rows away: the transfer over rows run
+// from the last row up, kept for every row, so that each prefix costs one pass over its row.
+class RowCompletions {
+public:
+  // Nothing where CountsByPieces reaches nothing.
+  static std::optional<RowCompletions> Make(const PieceRow& row, int side, int target);
+  // The boards with target pieces whose cells before cell hold exactly pieces (ascending
+  // cells, none attacking another).
+  mpz_class Below(const std::vector<int>& pieces, int cell) const;
+
+  class Table;
+
+private:
+  std::shared_ptr<const Table> table_;
+};

@@ -312,7 +312,10 @@ struct Node {
 class Planner {
 public:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  Planner(const PieceRow& row, int side, int target) : row_(row), side_(side), target_(target) {}
+  Planner(const PieceRow& row, int side, int target)
+      : row_(row), side_(side), target_(target),
+        completions_(row.count == CountKind::Rows ? RowCompletions::Make(row, side, target)
+                                                  : std::nullopt) {}
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
 
@@ -334,6 +337,10 @@ public:
     }
     if (row_.count == CountKind::Rooks) {
       Exact(size, RooksBelow(filler, side_, target_));
+      return static_cast<std::uint64_t>(side_);
+    }
+    if (completions_) {
+      Exact(size, completions_->Below(node.pieces, node.cell));
       return static_cast<std::uint64_t>(side_);
     }
     Counter counter(filler);
@@ -409,6 +416,7 @@ private:
   const PieceRow& row_;
   int side_;
   int target_;
+  std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
 };
 
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node

@@ -181,3 +181,163 @@ std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
   }
   return (*counts)[static_cast<std::size_t>(target)];
 }
+
+// The completions' counts, in a number wide enough for them.
+class RowCompletions::Table {
+public:
+  virtual ~Table() = default;
+  virtual mpz_class Below(const std::vector<int>& pieces, int cell) const = 0;
+};
+
+namespace {
+
+// For each row x, each state of the rows just above it (the last reach rows, as in the
+// transfer) that some board holds, the boards of rows x and below by pieces.
+template <class Number> class CompletionTable : public RowCompletions::Table {
+public:
+  CompletionTable(const AttackSet& attacks, int side, int target)
+      : rules_(attacks, side), side_(side), target_(target),
+        length_(static_cast<std::size_t>(target) + 1),
+        stateMask_((1U << (rules_.width() * rules_.reach())) - 1) {
+    for (std::uint32_t set = 0; set <= rules_.full(); ++set) {
+      if ((rules_.Attacked(set, 0) & set) == 0) {
+        rowSets_.push_back(set);
+      }
+    }
+  }
+
+  // False when a count does not fit in Number.
+  bool Build() {
+    // The states some board holds above each row, from the top down.
+    layers_.resize(static_cast<std::size_t>(side_) + 1);
+    layers_[0].index.assign(std::size_t{stateMask_} + 1, -1);
+    layers_[0].states.push_back(0);
+    layers_[0].index[0] = 0;
+    for (int x = 0; x < side_; ++x) {
+      const auto& above = layers_[static_cast<std::size_t>(x)];
+      auto& below = layers_[static_cast<std::size_t>(x) + 1];
+      below.index.assign(std::size_t{stateMask_} + 1, -1);
+      for (const std::uint32_t state : above.states) {
+        const std::uint32_t attacked = rules_.AttackedBelow(state);
+        for (const std::uint32_t set : rowSets_) {
+          const std::uint32_t after = Next(state, set);
+          if ((set & attacked) == 0 && below.index[after] < 0) {
+            below.index[after] = static_cast<int>(below.states.size());
+            below.states.push_back(after);
+          }
+        }
+      }
+    }
+    // Their completions, from the bottom up: past the last row, the empty completion alone.
+    auto& last = layers_.back();
+    last.counts.assign(last.states.size() * length_, Number(0));
+    for (std::size_t place = 0; place < last.states.size(); ++place) {
+      last.counts[place * length_] = Number(1);
+    }
+    for (int x = side_ - 1; x >= 0; --x) {
+      auto& layer = layers_[static_cast<std::size_t>(x)];
+      const auto& next = layers_[static_cast<std::size_t>(x) + 1];
+      layer.counts.assign(layer.states.size() * length_, Number(0));
+      for (std::size_t place = 0; place < layer.states.size(); ++place) {
+        const std::uint32_t state = layer.states[place];
+        const std::uint32_t attacked = rules_.AttackedBelow(state);
+        Number* into = &layer.counts[place * length_];
+        for (const std::uint32_t set : rowSets_) {
+          if ((set & attacked) != 0) {
+            continue;
+          }
+          const auto pieces = static_cast<std::size_t>(__builtin_popcount(set));
+          const Number* from =
+              &next.counts[static_cast<std::size_t>(next.index[Next(state, set)]) * length_];
+          for (std::size_t held = 0; held + pieces < length_; ++held) {
+            if (!AddTo(into[held + pieces], from[held])) {
+              return false;
+            }
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  mpz_class Below(const std::vector<int>& pieces, int cell) const override {
+    const int placed = static_cast<int>(pieces.size());
+    if (placed > target_ || cell < 0 || cell > side_ * side_) {
+      return 0;
+    }
+    const auto need = static_cast<std::size_t>(target_ - placed);
+    const int x = cell / side_;
+    const int y = cell % side_;
+    // The rows above row x, the latest in the low bits, and row x's fixed cells.
+    std::uint32_t state = 0;
+    std::uint32_t fixed = 0;
+    for (const int piece : pieces) {
+      const int distance = x - piece / side_;
+      if (distance == 0) {
+        fixed |= 1U << (piece % side_);
+      } else if (distance <= rules_.reach()) {
+        state |= 1U << ((distance - 1) * rules_.width() + piece % side_);
+      }
+    }
+    const auto& layer = layers_[static_cast<std::size_t>(x)];
+    const int place = layer.index[state];
+    if (place < 0) {
+      return 0;
+    }
+    if (y == 0) {
+      return ToMpz(layer.counts[static_cast<std::size_t>(place) * length_ + need]);
+    }
+    // Row x's free cells from y on: each way to fill them, then the rows below.
+    const std::uint32_t attacked = rules_.AttackedBelow(state);
+    const std::uint32_t head = (1U << y) - 1;
+    const auto& next = layers_[static_cast<std::size_t>(x) + 1];
+    mpz_class total = 0;
+    for (const std::uint32_t set : rowSets_) {
+      const auto count = static_cast<std::size_t>(__builtin_popcount(set & ~head));
+      if ((set & head) != fixed || (set & attacked) != 0 || count > need) {
+        continue;
+      }
+      total += ToMpz(next.counts[static_cast<std::size_t>(next.index[Next(state, set)]) * length_ +
+                                 need - count]);
+    }
+    return total;
+  }
+
+private:
+  std::uint32_t Next(std::uint32_t state, std::uint32_t set) const {
+    return ((state << rules_.width()) | set) & stateMask_;
+  }
+
+  RowRules rules_;
+  int side_;
+  int target_;
+  std::size_t length_;
+  std::uint32_t stateMask_;
+  std::vector<std::uint32_t> rowSets_;
+  std::vector<Layer<Number>> layers_;
+};
+
+} // namespace
+
+std::optional<RowCompletions> RowCompletions::Make(const PieceRow& row, int side, int target) {
+  if (row.attacks.lines || side < 1 || target < 0) {
+    return std::nullopt;
+  }
+  if (side * RowRules(row.attacks, side).reach() > StateBits) {
+    return std::nullopt;
+  }
+  RowCompletions completions;
+  auto narrow = std::make_shared<CompletionTable<Wide>>(row.attacks, side, target);
+  if (narrow->Build()) {
+    completions.table_ = std::move(narrow);
+    return completions;
+  }
+  auto wide = std::make_shared<CompletionTable<mpz_class>>(row.attacks, side, target);
+  wide->Build();
+  completions.table_ = std::move(wide);
+  return completions;
+}
+
+mpz_class RowCompletions::Below(const std::vector<int>& pieces, int cell) const {
+  return table_->Below(pieces, cell);
+}
