@@ -1,9 +1,6 @@
 // Runs that end before their search does: stopped by a signal, or out of disk space.
-#include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,18 +27,8 @@ class Interrupted : public testing::TestWithParam<Stop> {};
 TEST_P(Interrupted, LeavesOnlyWholeBlocksAndEndsWithTheSignal) {
   const Stop& stop = GetParam();
   ScratchDir dir;
-  const int pid = StartPlacements(dir.path(), stop.replies);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto size = [&dir] {
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(dir.file("MyFile"), error);
-    return error ? 0 : bytes;
-  };
-  while (size() < 100'000 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(::kill(pid, stop.signal), 0);
-  EXPECT_EQ(WaitFor(pid), 128 + stop.signal) << "the run ended before it was stopped";
+  EXPECT_EQ(StopOnceWritten(dir.path(), stop.replies, stop.signal), 128 + stop.signal)
+      << "the run ended before it was stopped";
   const std::string file = ReadFile(dir.file("MyFile"));
   EXPECT_GE(file.size(), 100'000u);
   ExpectWholeValidBlocks(file, {stop.code, stop.side, stop.target});

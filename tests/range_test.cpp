@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "rules/rules.h"
 #include "search/range.h"
 #include "search/search.h"
+#include "search_support.h"
 
 namespace {
 
@@ -43,23 +43,8 @@ TEST(Placements, FollowTheBoardIndex) {
   }
 }
 
-struct Case {
-  int code;
-  WalkKind walk;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  const char* names[] = {"cells", "rows", "diagonals", "matching"};
-  *os << FindPiece(c.code)->name << " by " << names[static_cast<int>(c.walk)];
-}
-
-// Every kind with the cell walk, and each kind whose own walk is another one with that too.
-const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
-                          {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
-                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
-
 // The boards a walk hands over within range, as placements; done receives what it returned.
-std::vector<Placement> RangeBoards(const Case& c, const BoardRange& range, bool& done,
+std::vector<Placement> RangeBoards(const WalkCase& c, const BoardRange& range, bool& done,
                                    std::uint64_t* visited = nullptr) {
   std::vector<Placement> boards;
   done = SearchRangeWith(
@@ -118,13 +103,13 @@ std::optional<Placement> RandomEnd(const std::vector<Placement>& boards, std::mt
   }
 }
 
-class RangeOfEachWalk : public testing::TestWithParam<Case> {};
+class RangeOfEachWalk : public testing::TestWithParam<WalkCase> {};
 
 // On small sides, at targets from one piece to the maximum where the whole walk is short: for
 // ends at random, the boards of the range are those of the whole walk that lie in it, in the
 // same order, and the range is done at its end.
 TEST_P(RangeOfEachWalk, IsTheWholeWalkCutToIt) {
-  const Case& c = GetParam();
+  const WalkCase& c = GetParam();
   const PieceRow& row = *FindPiece(c.code);
   for (const int side : {1, 2, 3, 4, 5, 6, 8}) {
     M = side;
@@ -165,7 +150,7 @@ TEST_P(RangeOfEachWalk, IsTheWholeWalkCutToIt) {
 // the whole walk takes, and hands over only what lies from there on; emit's false ends the range
 // unfinished. Side 6, at the largest target with a hundred boards or more.
 TEST_P(RangeOfEachWalk, SeekingSkipsTheBoardsBefore) {
-  const Case& c = GetParam();
+  const WalkCase& c = GetParam();
   M = 6;
   bool done = false;
   std::uint64_t wholeSteps = 0;

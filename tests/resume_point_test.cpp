@@ -14,6 +14,7 @@
 #include "main/program.h"
 #include "main/resume.h"
 #include "rules/rules.h"
+#include "search_support.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ std::string Read(const char* path) {
 
 void Write(const char* path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The boards of a search as blocks, one after the other.
-std::string Blocks(const PieceRow& row) {
-  std::string file;
-  Search(row, [&file] {
-    std::string block(BlockSize(), '\0');
-    FormatBlock(block.data());
-    file += block;
-    return true;
-  });
-  return file;
 }
 
 // A search that finds nothing until it is stopped, as queens' frontier does.
@@ -56,7 +45,7 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
   M = 4;
   N = 4;
   const PieceRow& row = *FindPiece(3);
-  const std::string rooks = Blocks(row);
+  const std::string rooks = SearchedFile(row);
   const std::size_t block = BlockSize();
   Write("MyFile", rooks.substr(block, 3 * block + 7));
   std::ostringstream err;
@@ -101,7 +90,7 @@ TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
   ASSERT_EQ(::chdir(dir.c_str()), 0);
   M = 8;
   N = 16;
-  const std::string kings = Blocks(*FindPiece(2)).substr(0, 100 * BlockSize() + 9);
+  const std::string kings = SearchedFile(*FindPiece(2)).substr(0, 100 * BlockSize() + 9);
   for (const Case& c : cases) {
     Write("MyFile", kings);
     Counting counting;

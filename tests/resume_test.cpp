@@ -1,12 +1,8 @@
 // --resume: a file cut anywhere continues to the bytes of a whole run; a file that is not the
 // run's is refused and left as it was.
-#include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -231,18 +227,8 @@ TEST(ResumeEndToEnd, AfterSIGINT) {
   const std::string replies = "2 6 2 6";
   const std::string whole = WholeRun(replies);
   ScratchDir dir;
-  const int pid = StartPlacements(dir.path(), replies);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto size = [&dir] {
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(dir.file("MyFile"), error);
-    return error ? 0 : bytes;
-  };
-  while (size() < 100'000 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  ASSERT_EQ(WaitFor(pid), 128 + SIGINT) << "the run ended before it was stopped";
+  ASSERT_EQ(StopOnceWritten(dir.path(), replies, SIGINT), 128 + SIGINT)
+      << "the run ended before it was stopped";
   const std::string stopped = ReadFile(dir.file("MyFile"));
   ASSERT_LT(stopped.size(), whole.size());
   EXPECT_EQ(ReadFile(dir.file(".stderr")),

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,27 @@ int WaitFor(int pid) {
     return -1;
   }
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+}
+
+int StopOnceWritten(const std::string& dir, const std::string& input, int signal) {
+  const int pid = StartPlacements(dir, input);
+  if (pid <= 0) {
+    return -1;
+  }
+  const std::string file = dir + "/MyFile";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto size = [&file] {
+    std::error_code error;
+    const auto bytes = fs::file_size(file, error);
+    return error ? 0 : bytes;
+  };
+  while (size() < 100'000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (::kill(pid, signal) != 0) {
+    return -1;
+  }
+  return WaitFor(pid);
 }
 
 RunResult RunPlacements(const std::string& dir, const std::string& input) {

@@ -49,6 +49,11 @@ int StartPlacementsOnPipe(const std::string& dir, int& input);
 // Waits for a child; returns its exit status, or 128 + the signal that ended it.
 int WaitFor(int pid);
 
+// Starts the built program in dir with input as StartPlacements does, lets it write until its
+// MyFile holds 100 kB (20 s at most), then sends it signal and waits for it. Returns its status
+// as WaitFor does, or -1 when it could not be started or signalled.
+int StopOnceWritten(const std::string& dir, const std::string& input, int signal);
+
 // Splits a solution file of side m into blocks; adds a test failure when the last is cut.
 std::vector<std::string> SplitBlocks(const std::string& file, int m);
 

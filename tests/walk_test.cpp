@@ -17,24 +17,10 @@
 #include "search/bounds.h"
 #include "search/search.h"
 #include "search/walks.h"
+#include "search_support.h"
 #include "test_support.h"
 
 namespace {
-
-struct Case {
-  int code;
-  WalkKind walk;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-  const char* names[] = {"cells", "rows", "diagonals", "matching"};
-  *os << FindPiece(c.code)->name << " by " << names[static_cast<int>(c.walk)];
-}
-
-// Every kind with the cell walk, and each kind whose own walk is another one with that too.
-const Case EveryWalk[] = {{1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
-                          {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
-                          {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
 
 // Words of 64 cells that hold one board of side M.
 std::size_t WordsABoard() {
@@ -43,7 +29,7 @@ std::size_t WordsABoard() {
 
 // The boards a walk hands over for side M and target N: each board's cells top-left first, one
 // bit a cell, one board after another (millions of boards on the larger sides).
-std::vector<std::uint64_t> Boards(const Case& c) {
+std::vector<std::uint64_t> Boards(const WalkCase& c) {
   std::vector<std::uint64_t> boards;
   SearchWith(c.walk, *FindPiece(c.code), [&boards] {
     const std::size_t first = boards.size();
@@ -77,12 +63,12 @@ std::string Difference(const std::vector<std::uint64_t>& own,
          std::to_string(at / words);
 }
 
-class EachWalk : public testing::TestWithParam<Case> {};
+class EachWalk : public testing::TestWithParam<WalkCase> {};
 
 // Byte for byte the file of the exhaustive scan, for every side up to 4 (odd ones too) and
 // every target the board can hold.
 TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
-  const Case& c = GetParam();
+  const WalkCase& c = GetParam();
   const PieceRow& row = *FindPiece(c.code);
   for (const int side : {-2, 0, 1, 2, 3, 4}) {
     M = side;
@@ -106,11 +92,11 @@ TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, EachWalk, testing::ValuesIn(EveryWalk));
 
-class FasterWalk : public testing::TestWithParam<Case> {};
+class FasterWalk : public testing::TestWithParam<WalkCase> {};
 
 // Beyond the scan's reach, a kind's own walk hands over the boards of the cell walk.
 TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
-  const Case& c = GetParam();
+  const WalkCase& c = GetParam();
   const PieceRow& row = *FindPiece(c.code);
   for (const int side : {5, 6, 7, 8}) {
     M = side;
@@ -123,9 +109,9 @@ TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
-                         testing::Values(Case{1, WalkKind::Rows}, Case{3, WalkKind::Rows},
-                                         Case{5, WalkKind::Diagonals},
-                                         Case{4, WalkKind::Matching}));
+                         testing::Values(WalkCase{1, WalkKind::Rows}, WalkCase{3, WalkKind::Rows},
+                                         WalkCase{5, WalkKind::Diagonals},
+                                         WalkCase{4, WalkKind::Matching}));
 
 // Horses near the maximum on sides beyond FasterWalk's: most of their boards the matching walk
 // hands over from rows it knows already (one board there) or cuts at them (none), and every

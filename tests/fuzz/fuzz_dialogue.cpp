@@ -1,14 +1,10 @@
 // libFuzzer target: the whole run on arbitrary replies, the search only recorded.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -21,6 +17,7 @@
 #include "main/dialogue.h"
 #include "main/options.h"
 #include "main/program.h"
+#include "private_dir.h"
 #include "rules/rules.h"
 
 namespace {
@@ -28,29 +25,7 @@ namespace {
 using namespace texts;
 using model::OnlyDialogueTexts;
 
-// The runs without --count write their MyFile in a private directory; libFuzzer's own paths
-// stay relative to the directory it was started in.
-int home = -1;
-int privateDir = -1;
-std::string privatePath;
-
-void RemovePrivateDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(privatePath, ignored);
-}
-
-// A broken invariant stops the process, so that libFuzzer keeps the input as a crash (in
-// the directory it was started in).
-void Require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    if (home >= 0 && ::fchdir(home) != 0) {
-      std::perror("fchdir");
-    }
-    RemovePrivateDir();
-    std::abort();
-  }
-}
+using fuzz::Require;
 
 struct SearchCall {
   bool made = false;
@@ -155,19 +130,8 @@ void PutByte(const char* filename) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  // On a tmpfs where there is one: emptying a written file on ext4 costs milliseconds.
-  const std::filesystem::path shm = "/dev/shm";
-  std::error_code noShm;
-  privatePath = ((std::filesystem::is_directory(shm, noShm) && ::access(shm.c_str(), W_OK) == 0
-                      ? shm
-                      : std::filesystem::temp_directory_path()) /
-                 "fuzz_dialogue.XXXXXX")
-                    .string();
-  Require(::mkdtemp(privatePath.data()) != nullptr, "a private directory");
-  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  privateDir = ::open(privatePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  Require(home >= 0 && privateDir >= 0, "the directories open");
-  std::atexit(RemovePrivateDir);
+  // The runs without --count write their MyFile in the private directory.
+  fuzz::MakePrivateDir("fuzz_dialogue");
   return 0;
 }
 
@@ -181,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // clear: that path runs once per board side and process.
   static std::set<std::int32_t> sidesWritten;
   if (!counted.call.made || sidesWritten.insert(counted.call.size).second) {
-    Require(::fchdir(privateDir) == 0, "into the private directory");
+    fuzz::EnterPrivateDir();
     PutByte(SolutionFileName);
     const Run written = RunOnce(input, false);
     Require(CheckRun(written, false) == dialogue && written.status == counted.status &&
@@ -189,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the same dialogue with and without --count");
     struct stat file {};
     Require(::stat(SolutionFileName, &file) == 0 && file.st_size == 0, "MyFile emptied");
-    Require(::fchdir(home) == 0, "back home");
+    fuzz::LeavePrivateDir();
   }
 
   const model::Outcome expected = model::Expect(Words(input));

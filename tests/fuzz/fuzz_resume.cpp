@@ -1,13 +1,8 @@
 // libFuzzer target: --resume on arbitrary replies and an arbitrary MyFile. The run must refuse
 // the file and leave it as it was, or continue it with the boards after its last block.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,33 +10,16 @@
 #include <vector>
 
 #include "../dialogue_model.h"
+#include "../search_support.h"
 #include "board/board.h"
 #include "main/options.h"
 #include "main/program.h"
+#include "private_dir.h"
 #include "rules/rules.h"
 
 namespace {
 
-int home = -1;
-int privateDir = -1;
-std::string privatePath;
-
-void RemovePrivateDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(privatePath, ignored);
-}
-
-// A broken invariant stops the process, so that libFuzzer keeps the input as a crash.
-void Require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    if (home >= 0 && ::fchdir(home) != 0) {
-      std::perror("fchdir");
-    }
-    RemovePrivateDir();
-    std::abort();
-  }
-}
+using fuzz::Require;
 
 std::string Read(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,36 +46,13 @@ std::vector<std::string> Words(const std::string& input) {
   return words;
 }
 
-// The whole run's file, as the search finds its boards.
-std::string WholeRun(const PieceRow& row) {
-  std::string file;
-  Search(row, [&file] {
-    std::string block(BlockSize(), '\0');
-    FormatBlock(block.data());
-    file += block;
-    return true;
-  });
-  return file;
-}
-
 // Runs short enough for a fuzzer: sides up to 4 in magnitude.
 constexpr std::int32_t LargestFuzzedSide = 4;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  const std::filesystem::path shm = "/dev/shm";
-  std::error_code noShm;
-  privatePath = ((std::filesystem::is_directory(shm, noShm) && ::access(shm.c_str(), W_OK) == 0
-                      ? shm
-                      : std::filesystem::temp_directory_path()) /
-                 "fuzz_resume.XXXXXX")
-                    .string();
-  Require(::mkdtemp(privatePath.data()) != nullptr, "a private directory");
-  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  privateDir = ::open(privatePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  Require(home >= 0 && privateDir >= 0, "the directories open");
-  std::atexit(RemovePrivateDir);
+  fuzz::MakePrivateDir("fuzz_resume");
   return 0;
 }
 
@@ -114,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  Require(::fchdir(privateDir) == 0, "into the private directory");
+  fuzz::EnterPrivateDir();
   std::remove(SolutionFileName);
   if (present) {
     std::ofstream(SolutionFileName, std::ios::binary) << before;
@@ -134,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     // Continued: the whole blocks as they were, then the run's boards after the last of them.
     const PieceRow& row = *FindPiece(expected.figure);
-    const std::string whole = WholeRun(row);
+    const std::string whole = SearchedFile(row);
     const std::size_t block = BlockSize();
     const std::size_t kept = before.size() / block * block;
     std::size_t from = 0;
@@ -156,6 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     std::to_string(before.size() - kept) + " bytes\n"),
             "a line for a torn block alone");
   }
-  Require(::fchdir(home) == 0, "back home");
+  fuzz::LeavePrivateDir();
   return 0;
 }

@@ -1,0 +1,39 @@
+// Helpers around the search shared by the tests and the fuzz targets: header-only, since the
+// fuzz targets link no GoogleTest.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "board/board.h"
+#include "rules/rules.h"
+#include "search/search.h"
+
+// The whole run's file for side M and target N, as the search finds its boards.
+inline std::string SearchedFile(const PieceRow& row) {
+  std::string file;
+  Search(row, [&file] {
+    std::string block(BlockSize(), '\0');
+    FormatBlock(block.data());
+    file += block;
+    return true;
+  });
+  return file;
+}
+
+// A kind and the walk that searches it.
+struct WalkCase {
+  int code;
+  WalkKind walk;
+};
+
+inline void PrintTo(const WalkCase& c, std::ostream* os) {
+  const char* names[] = {"cells", "rows", "diagonals", "matching"};
+  *os << FindPiece(c.code)->name << " by " << names[static_cast<int>(c.walk)];
+}
+
+// Every kind with the cell walk, and each kind whose own walk is another one with that too.
+inline constexpr WalkCase EveryWalk[] = {
+    {1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
+    {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
+    {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
