@@ -64,8 +64,10 @@ mpz_class Boards(const std::string& out) {
 
 // Exact part counts sum to the whole count, also where the whole is counted by a formula and
 // the parts by walking their prefixes.
+// Kinds whose cut points are counted, and kinds whose cut points are estimated but whose parts
+// the count walks to their end (queens, elephants).
 TEST(PartCounts, SumToTheWhole) {
-  for (const std::string replies : {"3 8 1", "2 8 1", "1 8 2 6"}) {
+  for (const std::string replies : {"3 8 1", "2 8 1", "1 8 2 6", "1 10 1", "5 6 2 7"}) {
     SCOPED_TRACE(replies);
     ScratchDir dir;
     const RunResult whole = RunPlacements(dir.path(), replies + "\n", {"--count"});

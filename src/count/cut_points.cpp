@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <thread>
 
 #include "count/count.h"
@@ -13,13 +12,12 @@ namespace {
 // this many random descents (Knuth's estimator), each seeded from the prefix.
 constexpr std::uint64_t CountingSteps = 4096;
 constexpr int Descents = 32;
-// The work, in cells walked, that the plan may spend on sizing prefixes (about a second).
+// The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
+// most (about two seconds): a few parts take little, many parts need fine cuts.
+constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
 constexpr std::uint64_t PlanningCells = 8'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
-// Intervals of the estimate: standard errors either side, and the widest relative error shown.
-constexpr long double Spread = 2.6L;
-constexpr long double WidestError = 0.2L;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -224,40 +222,40 @@ private:
   std::uint64_t steps_ = 0;
 };
 
-// One random descent from the prefix, each choice among those that keep the target in reach
-// equally likely: the product of the choices' numbers where it reaches a board, else 0.
+// One random descent from the prefix, a piece at a time: each cell the next piece can take
+// while the target stays in reach (the cells before it left empty) equally likely. The
+// product of the choices' numbers where it reaches a board, else 0.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
   long double weight = 1;
+  std::vector<int> choices;
   while (!filler.Done()) {
-    ++cells;
-    if (filler.AtEnd()) {
+    choices.clear();
+    const int from = filler.Cell();
+    while (!filler.AtEnd() && filler.Feasible()) {
+      ++cells;
+      if (filler.Free()) {
+        filler.Place();
+        if (filler.Feasible()) {
+          choices.push_back(filler.Cell() - 1);
+        }
+        filler.UnPlace();
+      }
+      filler.Pass();
+    }
+    while (filler.Cell() > from) {
+      filler.UnPass();
+    }
+    if (choices.empty()) {
       return 0;
     }
-    if (!filler.Free()) {
+    weight *= static_cast<long double>(choices.size());
+    state = Mix(state);
+    const int chosen = choices[static_cast<std::size_t>(state % choices.size())];
+    while (filler.Cell() < chosen) {
       filler.Pass();
-      continue;
     }
     filler.Place();
-    const bool piece = filler.Feasible();
-    filler.UnPlace();
-    filler.Pass();
-    const bool empty = filler.Feasible();
-    filler.UnPass();
-    if (!piece && !empty) {
-      return 0;
-    }
-    bool place = piece;
-    if (piece && empty) {
-      weight *= 2;
-      state = Mix(state);
-      place = (state & 1U) != 0;
-    }
-    if (place) {
-      filler.Place();
-    } else {
-      filler.Pass();
-    }
   }
   return weight;
 }
@@ -360,43 +358,39 @@ public:
     }
     std::uint64_t cells = counter.Steps();
     long double sum = 0;
-    long double squares = 0;
     for (int i = 0; i < Descents; ++i) {
-      const long double weight = Descend(filler, state, cells);
-      sum += weight;
-      squares += weight * weight;
+      sum += Descend(filler, state, cells);
     }
-    const long double mean = sum / Descents;
     size.exact = false;
-    size.estimate = std::max(mean, ToLongDouble(size.count));
-    // Descents that all found nothing back no estimate: what the count proved stands alone.
-    size.variance = mean > 0 ? std::max(0.0L, squares / Descents - mean * mean) / (Descents - 1)
-                             : std::numeric_limits<long double>::infinity();
+    size.estimate = std::max(sum / Descents, ToLongDouble(size.count));
     return cells;
   }
 
-  // The children of node where its boards split: the prefixes one real choice further.
+  // The children of node where its boards split: by the cell of the next piece in the rest of
+  // the node's row, in the order of board indices (the row left empty first, then the piece
+  // on its last cell, ...). None where no board is left.
   std::vector<Node> Split(const Node& node) const {
     Filler filler = At(node);
-    for (;;) {
-      filler.SkipForced();
-      if (filler.Done() || filler.AtEnd()) {
-        return {Make(filler)};
-      }
-      Filler placed = filler;
-      placed.Place();
-      const bool piece = placed.Feasible();
-      filler.Pass();
-      const bool empty = filler.Feasible();
-      if (piece && empty) {
-        return {Make(filler), Make(placed)};
-      }
-      if (piece) {
-        filler = placed;
-      } else if (!empty) {
-        return {};
-      }
+    if (filler.Done() || filler.AtEnd()) {
+      return {Make(filler)};
     }
+    const int rowEnd = (filler.Cell() / side_ + 1) * side_;
+    std::vector<Node> children;
+    while (filler.Cell() < rowEnd && filler.Feasible()) {
+      if (filler.Free()) {
+        filler.Place();
+        if (filler.Feasible()) {
+          children.push_back(Make(filler));
+        }
+        filler.UnPlace();
+      }
+      filler.Pass();
+    }
+    if (filler.Cell() == rowEnd && filler.Feasible()) {
+      children.push_back(Make(filler));
+    }
+    std::reverse(children.begin(), children.end());
+    return children;
   }
 
 private:
@@ -404,7 +398,6 @@ private:
     size.exact = true;
     size.count = count;
     size.estimate = ToLongDouble(count);
-    size.variance = 0;
   }
   static Node Make(const Filler& filler) {
     Node node;
@@ -467,6 +460,8 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     nodes[0].whole = true;
   } else {
     const Planner planner(row, side, target);
+    const std::uint64_t budget =
+        std::min(PlanningCells, PlanningCellsAPart * static_cast<std::uint64_t>(parts));
     std::uint64_t spent = SizeAll(planner, nodes, threads);
     // Rounds: the prefixes heavier than the mean part over Finer are split, heaviest first,
     // as many as the work left allows at the work a prefix has taken so far.
@@ -480,8 +475,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
           heavy.push_back(i);
         }
       }
-      const std::uint64_t room =
-          spent >= PlanningCells ? 0 : (PlanningCells - spent) / (2 * (spent / sized) + 1);
+      const std::uint64_t room = spent >= budget ? 0 : (budget - spent) / (2 * (spent / sized) + 1);
       if (heavy.empty() || room == 0) {
         break;
       }
@@ -564,27 +558,15 @@ BoardRange PartRange(const PartPlan& plan, int part) {
 Sizing SizePart(const PartPlan& plan, int part) {
   Sizing sizing;
   bool exact = true;
-  long double estimate = 0;
-  long double variance = 0;
   for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
        i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
     const PrefixSize& size = plan.prefixes[i];
     exact = exact && size.exact;
     sizing.boards += size.count;
-    estimate += size.estimate;
-    variance += size.variance;
+    sizing.estimate += size.estimate;
   }
-  if (exact) {
-    sizing.form = SizingForm::Exact;
-    return sizing;
-  }
-  const long double error = std::sqrt(variance);
-  sizing.form = SizingForm::AtLeast;
-  if (estimate > 0 && error <= WidestError * estimate) {
-    sizing.form = SizingForm::Estimate;
-    sizing.estimate = estimate;
-    sizing.low = std::max(ToLongDouble(sizing.boards), estimate - Spread * error);
-    sizing.high = estimate + Spread * error;
-  }
+  // The descents' spread, on runs whose parts were counted, understates how far their mean
+  // falls from the count (a few rare descents carry most boards): it backs no interval.
+  sizing.form = exact ? SizingForm::Exact : SizingForm::AtLeast;
   return sizing;
 }

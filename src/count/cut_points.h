@@ -20,7 +20,6 @@ struct PrefixSize {
   bool exact = false;       // count holds the number of boards
   mpz_class count = 0;      // exact: the boards; else a proven lower bound on them
   long double estimate = 0; // the boards, exact or estimated
-  long double variance = 0; // of the estimate, 0 when exact
 };
 
 // The run cut into parts: the prefixes in order, and for each part the index of its first
@@ -38,6 +37,6 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
 // The stretch of the order that part (1 to the plan's parts) covers.
 BoardRange PartRange(const PartPlan& plan, int part);
 
-// What part amounts to: exact when each of its prefixes is, else estimated with a 95%
-// interval, or at least what its prefixes proved.
+// What part amounts to: exact when each of its prefixes is, else at least what its prefixes
+// proved, with the prefixes' estimate beside it (estimate) to show how far a run has got.
 Sizing SizePart(const PartPlan& plan, int part);

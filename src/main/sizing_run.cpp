@@ -25,9 +25,11 @@ struct WalkCount {
 
 class CountingWalk {
 public:
+  // part: the stretch of the order to walk, none for the whole run.
   CountingWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
-               const RunOptions& options, std::uint64_t steps, const StartPoint& start)
-      : walk_([this, &row, search, steps, &start](const std::atomic<bool>& /*stop*/) {
+               const RunOptions& options, std::uint64_t steps, const StartPoint& start,
+               const BoardRange* part = nullptr)
+      : walk_([this, &row, search, steps, &start, part](const std::atomic<bool>& /*stop*/) {
           // Ends within its allowance, so that where it ends is the same on any machine.
           SearchAllowance = steps;
           const std::function<bool()> count = [this] {
@@ -35,9 +37,13 @@ public:
             return true;
           };
           // A resumed run walks what is left after the file's last board.
-          const bool whole = start.complete ? true
-                             : start.from   ? SearchRange(row, {start.from, std::nullopt}, count)
-                                            : search(row, count, nullptr);
+          bool whole = true;
+          if (part != nullptr && !start.complete) {
+            whole = SearchRange(row, {start.from ? start.from : part->from, part->to}, count);
+          } else if (!start.complete) {
+            whole = start.from ? SearchRange(row, {start.from, std::nullopt}, count)
+                               : search(row, count, nullptr);
+          }
           SearchAllowance = std::numeric_limits<std::uint64_t>::max();
           whole_ = whole;
         }) {
@@ -137,6 +143,18 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
   Sizing sizing;
   if (row != nullptr && plan != nullptr) {
     sizing = LessHeld(SizePart(*plan, options.part), start.held);
+    if (sizing.form != SizingForm::Exact) {
+      // The part's own walk, within the same allowance: its count where it ends.
+      const BoardRange range = PartRange(*plan, options.part);
+      CountingWalk walk(*row, err, search, options, counting.walkSteps, start, &range);
+      const WalkCount walked = walk.Join();
+      if (walked.whole) {
+        sizing.form = SizingForm::Exact;
+        sizing.boards = static_cast<unsigned long>(walked.boards);
+      } else if (sizing.boards < static_cast<unsigned long>(walked.boards)) {
+        sizing.boards = static_cast<unsigned long>(walked.boards);
+      }
+    }
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {

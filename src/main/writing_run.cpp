@@ -72,7 +72,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
       const Sizing size = SizePart(*plan, options.part);
       if (size.form == SizingForm::Exact) {
         progress->SetTotal({ProgressTotal::Form::Exact, ToLongDouble(size.boards)});
-      } else if (size.form == SizingForm::Estimate) {
+      } else if (size.estimate > 0) {
         progress->SetTotal({ProgressTotal::Form::Estimated, size.estimate});
       }
     } else {
