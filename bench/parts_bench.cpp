@@ -1,8 +1,9 @@
 // Parts: how evenly the cut points share a run out. For each case and number of parts, the
-// largest part's size over the mean, from the plan's own part sizes (exact where every prefix
-// of the run was counted, else estimated; "at least" where a part is only bounded below), and
-// the time the plan took.
-// Usage: parts_bench [code side target]: one case alone (target 0: the maximum)
+// largest part's size over the mean from the plan's own part sizes (exact where every prefix
+// of the run was counted, else the descents' estimate), the same from the parts' boards
+// counted by walking them where the run is small enough, and the time the plan took.
+// Usage: parts_bench [code side target [parts]]: one case alone (target 0: the maximum); with
+// parts, each part's size from the plan, one a line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "board/board.h"
 #include "count/cut_points.h"
 #include "rules/rules.h"
+#include "search/range.h"
 
 namespace {
 
@@ -21,18 +23,38 @@ struct Case {
   int target; // 0: the kind's maximum
 };
 
+// Runs up to this many boards have their parts counted by walking them.
+constexpr long double Walkable = 2e6L;
+
+long double PartBoards(const PartPlan& plan, int part) {
+  const Sizing size = SizePart(plan, part);
+  return size.form == SizingForm::Exact ? ToLongDouble(size.boards) : size.estimate;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Case> cases = {{1, 8, 0},  {1, 12, 0}, {1, 16, 0}, {2, 8, 0},  {2, 16, 0},
-                             {2, 32, 0}, {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0},
-                             {3, 64, 0}, {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0},
-                             {5, 8, 0},  {5, 16, 0}, {5, 32, 0}, {5, 64, 0}};
-  if (argc == 4) {
+  std::vector<Case> cases = {{1, 8, 0},  {1, 12, 0}, {1, 14, 0}, {1, 16, 0}, {1, 20, 0}, {2, 8, 0},
+                             {2, 16, 0}, {2, 32, 0}, {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0},
+                             {3, 64, 0}, {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0}, {5, 8, 0},
+                             {5, 12, 0}, {5, 16, 0}, {5, 20, 0}, {5, 32, 0}, {5, 64, 0}};
+  if (argc >= 4) {
     cases = {{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])}};
   }
-  std::printf("%-18s %6s %8s %12s %10s %8s\n", "case", "parts", "sized", "total", "max/mean",
-              "plan s");
+  if (argc == 5) {
+    const Case& c = cases[0];
+    const PieceRow& row = *FindPiece(c.code);
+    M = c.side;
+    N = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
+    const int parts = std::atoi(argv[4]);
+    const PartPlan plan = PlanParts(row, M, N, parts);
+    for (int part = 1; part <= parts; ++part) {
+      std::printf("%d %.6Lg\n", part, PartBoards(plan, part));
+    }
+    return 0;
+  }
+  std::printf("%-18s %6s %8s %12s %10s %10s %8s\n", "case", "parts", "sized", "total", "max/mean",
+              "counted", "plan s");
   for (const Case& c : cases) {
     const PieceRow& row = *FindPiece(c.code);
     const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
@@ -46,29 +68,41 @@ int main(int argc, char** argv) {
       long double total = 0;
       long double largest = 0;
       bool exact = true;
-      bool bounded = false; // a part only bounded below: its descents found no board
       for (int part = 1; part <= parts; ++part) {
-        const Sizing size = SizePart(plan, part);
-        const long double boards = size.form == SizingForm::Exact      ? ToLongDouble(size.boards)
-                                   : size.form == SizingForm::Estimate ? size.estimate
-                                                                       : ToLongDouble(size.boards);
-        exact = exact && size.form == SizingForm::Exact;
-        bounded = bounded || size.form == SizingForm::AtLeast;
+        exact = exact && SizePart(plan, part).form == SizingForm::Exact;
+        const long double boards = PartBoards(plan, part);
         total += boards;
         largest = std::max(largest, boards);
       }
+      // The parts' own boards, walked.
+      char counted[16] = "-";
+      if (!exact && total <= Walkable) {
+        std::uint64_t all = 0;
+        std::uint64_t most = 0;
+        for (int part = 1; part <= parts; ++part) {
+          std::uint64_t boards = 0;
+          SearchRange(row, PartRange(plan, part), [&boards] {
+            ++boards;
+            return true;
+          });
+          all += boards;
+          most = std::max(most, boards);
+        }
+        if (all >= 1000U * static_cast<std::uint64_t>(parts)) {
+          std::snprintf(counted, sizeof counted, "%.2f",
+                        static_cast<double>(most) * parts / static_cast<double>(all));
+        } else {
+          std::snprintf(counted, sizeof counted, "(< 1000 N)");
+        }
+      }
       char name[32];
       std::snprintf(name, sizeof name, "%s %d / %d", row.name, c.side, target);
-      if (total < 1000.0L * parts) {
-        std::printf("%-18s %6d %8s %12.3Lg %10s %8.2f\n", name, parts, exact ? "exact" : "estimate",
-                    total, "(< 1000 N)", seconds);
-      } else {
-        std::printf("%-18s %6d %8s %12.3Lg %10.2Lf %8.2f\n", name, parts,
-                    exact     ? "exact"
-                    : bounded ? "at least"
-                              : "estimate",
-                    total, largest / (total / parts), seconds);
+      char balance[16] = "(< 1000 N)";
+      if (total >= 1000.0L * parts) {
+        std::snprintf(balance, sizeof balance, "%.2Lf", largest / (total / parts));
       }
+      std::printf("%-18s %6d %8s %12.3Lg %10s %10s %8.2f\n", name, parts,
+                  exact ? "exact" : "estimate", total, balance, counted, seconds);
       std::fflush(stdout);
     }
   }
