@@ -23,7 +23,8 @@ struct Case {
   int target; // 0: the kind's maximum
 };
 
-// Runs up to this many boards have their parts counted by walking them.
+// Runs up to this many boards have their parts counted by walking them; larger ones are cut
+// short there.
 constexpr long double Walkable = 2e6L;
 
 long double PartBoards(const PartPlan& plan, int part) {
@@ -76,19 +77,22 @@ int main(int argc, char** argv) {
       }
       // The parts' own boards, walked.
       char counted[16] = "-";
-      if (!exact && total <= Walkable) {
+      if (!exact) {
         std::uint64_t all = 0;
         std::uint64_t most = 0;
-        for (int part = 1; part <= parts; ++part) {
+        bool whole = true;
+        for (int part = 1; part <= parts && whole; ++part) {
           std::uint64_t boards = 0;
-          SearchRange(row, PartRange(plan, part), [&boards] {
+          whole = SearchRange(row, PartRange(plan, part), [&boards, &all] {
             ++boards;
-            return true;
+            return static_cast<long double>(all + boards) <= Walkable;
           });
           all += boards;
           most = std::max(most, boards);
         }
-        if (all >= 1000U * static_cast<std::uint64_t>(parts)) {
+        if (!whole) {
+          std::snprintf(counted, sizeof counted, "-");
+        } else if (all >= 1000U * static_cast<std::uint64_t>(parts)) {
           std::snprintf(counted, sizeof counted, "%.2f",
                         static_cast<double>(most) * parts / static_cast<double>(all));
         } else {
