@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "count/count.h"
+#include "search/bounds.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
 constexpr std::uint64_t PlanningCells = 8'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
+// A matching of one colour's diagonals takes about as long as walking side / BoundShare cells.
+constexpr std::uint64_t BoundShare = 4;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -39,7 +42,8 @@ public:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   Filler(const PieceRow& row, int side, int target)
       : row_(&row), side_(side), target_(target),
-        attacked_(static_cast<std::size_t>(side * side), 0) {
+        attacked_(static_cast<std::size_t>(side * side), 0),
+        diagonals_(row.walk == WalkKind::Diagonals && side <= MaskBits) {
     for (int partition = 0; partition < 2; ++partition) {
       int (*group)(int, int, int) = partition == 0 ? row.group : row.crossGroup;
       if (group == nullptr) {
@@ -73,7 +77,22 @@ public:
         capacity = std::min(capacity, part.capacity);
       }
     }
-    return Placed() <= target_ && Placed() + capacity >= target_;
+    if (Placed() > target_ || Placed() + capacity < target_) {
+      return false;
+    }
+    // Pieces that attack along the diagonals alone: what still fits, exactly.
+    if (!diagonals_) {
+      return true;
+    }
+    bounds_ += 2;
+    return Placed() + DiagonalBound(side_, cell_, held_, 0) +
+               DiagonalBound(side_, cell_, held_, 1) >=
+           target_;
+  }
+  // The work the exact bounds took so far, in cells: a matching runs over a colour's
+  // diagonals a few times.
+  std::uint64_t BoundCells() const {
+    return bounds_ * static_cast<std::uint64_t>(side_) / BoundShare;
   }
 
   // Leaves the cell empty and goes on.
@@ -92,6 +111,7 @@ public:
   // Places a piece on the cell, which must be free, and goes on.
   void Place() {
     Leave(cell_);
+    Hold(cell_);
     pieces_.push_back(cell_);
     Attack(+1);
     ++cell_;
@@ -99,6 +119,7 @@ public:
   void UnPlace() {
     --cell_;
     Attack(-1);
+    Hold(cell_);
     pieces_.pop_back();
     Return(cell_);
   }
@@ -131,6 +152,16 @@ private:
     int capacity = 0;
   };
 
+  // Marks the diagonals of cell held, or free again.
+  void Hold(int cell) {
+    if (diagonals_) {
+      const int x = cell / side_;
+      const int y = cell % side_;
+      const int colour = (x + y) % 2;
+      held_.falling[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x - y + side_ - 1) / 2);
+      held_.rising[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x + y) / 2);
+    }
+  }
   void Leave(int cell) {
     for (Partition& part : partitions_) {
       if (part.used &&
@@ -181,6 +212,9 @@ private:
   Placement pieces_;
   std::vector<std::int16_t> attacked_;
   Partition partitions_[2];
+  bool diagonals_ = false;
+  DiagonalsHeld held_{};
+  mutable std::uint64_t bounds_ = 0; // matchings run
 };
 
 // Counts the boards below the filler's prefix, giving up after steps cells; nothing then.
@@ -226,7 +260,7 @@ private:
 // while the target stays in reach (the cells before it left empty) equally likely. The
 // product of the choices' numbers where it reaches a board, else 0.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
+long double DescendFrom(Filler& filler, std::uint64_t& state, std::uint64_t& cells) {
   long double weight = 1;
   std::vector<int> choices;
   while (!filler.Done()) {
@@ -257,6 +291,14 @@ long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
     }
     filler.Place();
   }
+  return weight;
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
+  const std::uint64_t before = filler.BoundCells();
+  const long double weight = DescendFrom(filler, state, cells);
+  cells += filler.BoundCells() - before;
   return weight;
 }
 
@@ -342,9 +384,11 @@ public:
       return static_cast<std::uint64_t>(side_);
     }
     Counter counter(filler);
-    if (counter.Run()) {
+    const bool counted = counter.Run();
+    const std::uint64_t walked = counter.Steps() + filler.BoundCells();
+    if (counted) {
       Exact(size, counter.Boards());
-      return counter.Steps();
+      return walked;
     }
     size.count = static_cast<unsigned long>(counter.Boards());
     std::uint64_t state =
@@ -356,7 +400,7 @@ public:
     for (const int piece : node.pieces) {
       state = Mix(state ^ static_cast<std::uint64_t>(piece));
     }
-    std::uint64_t cells = counter.Steps();
+    std::uint64_t cells = walked;
     long double sum = 0;
     for (int i = 0; i < Descents; ++i) {
       sum += Descend(filler, state, cells);
