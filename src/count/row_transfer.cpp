@@ -195,6 +195,7 @@ namespace {
 // transfer) that some board holds, the boards of rows x and below by pieces.
 template <class Number> class CompletionTable : public RowCompletions::Table {
 public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   CompletionTable(const AttackSet& attacks, int side, int target)
       : rules_(attacks, side), side_(side), target_(target),
         length_(static_cast<std::size_t>(target) + 1),
@@ -208,7 +209,12 @@ public:
 
   // False when a count does not fit in Number.
   bool Build() {
-    // The states some board holds above each row, from the top down.
+    Survey();
+    return Count();
+  }
+
+  // The states some board holds above each row, from the top down.
+  void Survey() {
     layers_.resize(static_cast<std::size_t>(side_) + 1);
     layers_[0].index.assign(std::size_t{stateMask_} + 1, -1);
     layers_[0].states.push_back(0);
@@ -228,7 +234,11 @@ public:
         }
       }
     }
-    // Their completions, from the bottom up: past the last row, the empty completion alone.
+  }
+
+  // Their completions, from the bottom up: past the last row, the empty completion alone.
+  // False when a count does not fit in Number.
+  bool Count() {
     auto& last = layers_.back();
     last.counts.assign(last.states.size() * length_, Number(0));
     for (std::size_t place = 0; place < last.states.size(); ++place) {
