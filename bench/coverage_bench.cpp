@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "count/count.h"
 #include "count/estimate.h"
-#include "search/search.h"
+
+#include "../tests/search_support.h"
 
 namespace {
 
@@ -19,20 +19,7 @@ struct Case {
   int target;
 };
 
-mpz_class Known(const Case& c) {
-  const PieceRow& row = *FindPiece(c.code);
-  if (const std::optional<mpz_class> exact = CountExactly(row, c.side, c.target)) {
-    return *exact;
-  }
-  M = c.side;
-  N = c.target;
-  std::uint64_t boards = 0;
-  Search(row, [&boards] {
-    ++boards;
-    return true;
-  });
-  return static_cast<unsigned long>(boards);
-}
+mpz_class Known(const Case& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
 
 } // namespace
 

@@ -16,7 +16,7 @@
 #include "count/block_bound.h"
 #include "count/count.h"
 #include "count/estimate_statistics.h"
-#include "search/search.h"
+#include "search_support.h"
 
 namespace {
 
@@ -67,20 +67,7 @@ std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& row, int width,
 }
 
 // The exact count, from the counting methods or, where they give none, the search's boards.
-mpz_class Exact(const Case& c) {
-  const PieceRow& row = *FindPiece(c.code);
-  if (const std::optional<mpz_class> exact = CountExactly(row, c.side, c.target)) {
-    return *exact;
-  }
-  M = c.side;
-  N = c.target;
-  mpz_class boards = 0;
-  Search(row, [&boards] {
-    ++boards;
-    return true;
-  });
-  return boards;
-}
+mpz_class Exact(const Case& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
 
 class EstimateCoverage : public ::testing::TestWithParam<Case> {};
 

@@ -1,11 +1,14 @@
-// Helpers around the search shared by the tests and the fuzz targets: header-only, since the
-// fuzz targets link no GoogleTest.
+// Helpers around the search shared by the tests, the fuzz targets and the benchmarks:
+// header-only, since the fuzz targets link no GoogleTest.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "board/board.h"
+#include "count/count.h"
 #include "rules/rules.h"
 #include "search/search.h"
 
@@ -37,3 +40,19 @@ inline constexpr WalkCase EveryWalk[] = {
     {1, WalkKind::Cells}, {2, WalkKind::Cells},     {3, WalkKind::Cells},
     {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
     {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
+
+// The exact count of a run, from the counting methods or, where they give none, the search's
+// boards; leaves M and N at side and target.
+inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
+  if (const std::optional<mpz_class> exact = CountExactly(row, side, target)) {
+    return *exact;
+  }
+  M = side;
+  N = target;
+  std::uint64_t boards = 0;
+  Search(row, [&boards] {
+    ++boards;
+    return true;
+  });
+  return static_cast<unsigned long>(boards);
+}

@@ -155,11 +155,7 @@ private:
   // Marks the diagonals of cell held, or free again.
   void Hold(int cell) {
     if (diagonals_) {
-      const int x = cell / side_;
-      const int y = cell % side_;
-      const int colour = (x + y) % 2;
-      held_.falling[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x - y + side_ - 1) / 2);
-      held_.rising[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x + y) / 2);
+      ToggleDiagonals(held_, side_, cell / side_, cell % side_);
     }
   }
   void Leave(int cell) {

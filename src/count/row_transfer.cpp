@@ -50,6 +50,22 @@ public:
     }
     return attacked & full();
   }
+  // The masks a row can hold on its own, none attacking another.
+  std::vector<std::uint32_t> RowSets() const {
+    std::vector<std::uint32_t> sets;
+    for (std::uint32_t set = 0; set <= full(); ++set) {
+      if ((Attacked(set, 0) & set) == 0) {
+        sets.push_back(set);
+      }
+    }
+    return sets;
+  }
+  // The largest state: the last reach rows all full.
+  std::uint32_t StateMask() const { return (1U << (width_ * reach_)) - 1; }
+  // The state after state once set fills the next row.
+  std::uint32_t Next(std::uint32_t state, std::uint32_t set) const {
+    return ((state << width_) | set) & StateMask();
+  }
   // The cells of the next row that the last reach rows (state, the latest in the low bits)
   // attack.
   std::uint32_t AttackedBelow(std::uint32_t state) const {
@@ -78,13 +94,7 @@ template <class Number> class Transfer {
 public:
   Transfer(const RowRules& rules, int maxPieces, const std::atomic<bool>* stop)
       : rules_(rules), stop_(stop), length_(static_cast<std::size_t>(maxPieces) + 1),
-        stateMask_((1U << (rules.width() * rules.reach())) - 1) {
-    for (std::uint32_t set = 0; set <= rules.full(); ++set) {
-      if ((rules.Attacked(set, 0) & set) == 0) {
-        rowSets_.push_back(set);
-      }
-    }
-  }
+        stateMask_(rules.StateMask()), rowSets_(rules.RowSets()) {}
 
   // False when a count does not fit, or once stop is set.
   bool Run(int height, std::vector<mpz_class>& result) {
@@ -128,7 +138,7 @@ private:
       if ((set & attacked) != 0 || pieces >= length_ || top == 0) {
         continue;
       }
-      const std::uint32_t after = ((state << rules_.width()) | set) & stateMask_;
+      const std::uint32_t after = rules_.Next(state, set);
       int& place = next.index[after];
       if (place < 0) {
         place = static_cast<int>(next.states.size());
@@ -198,14 +208,8 @@ public:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   CompletionTable(const AttackSet& attacks, int side, int target)
       : rules_(attacks, side), side_(side), target_(target),
-        length_(static_cast<std::size_t>(target) + 1),
-        stateMask_((1U << (rules_.width() * rules_.reach())) - 1) {
-    for (std::uint32_t set = 0; set <= rules_.full(); ++set) {
-      if ((rules_.Attacked(set, 0) & set) == 0) {
-        rowSets_.push_back(set);
-      }
-    }
-  }
+        length_(static_cast<std::size_t>(target) + 1), stateMask_(rules_.StateMask()),
+        rowSets_(rules_.RowSets()) {}
 
   // False when a count does not fit in Number.
   bool Build() {
@@ -226,7 +230,7 @@ public:
       for (const std::uint32_t state : above.states) {
         const std::uint32_t attacked = rules_.AttackedBelow(state);
         for (const std::uint32_t set : rowSets_) {
-          const std::uint32_t after = Next(state, set);
+          const std::uint32_t after = rules_.Next(state, set);
           if ((set & attacked) == 0 && below.index[after] < 0) {
             below.index[after] = static_cast<int>(below.states.size());
             below.states.push_back(after);
@@ -258,7 +262,7 @@ public:
           }
           const auto pieces = static_cast<std::size_t>(__builtin_popcount(set));
           const Number* from =
-              &next.counts[static_cast<std::size_t>(next.index[Next(state, set)]) * length_];
+              &next.counts[static_cast<std::size_t>(next.index[rules_.Next(state, set)]) * length_];
           for (std::size_t held = 0; held + pieces < length_; ++held) {
             if (!AddTo(into[held + pieces], from[held])) {
               return false;
@@ -307,17 +311,14 @@ public:
       if ((set & head) != fixed || (set & attacked) != 0 || count > need) {
         continue;
       }
-      total += ToMpz(next.counts[static_cast<std::size_t>(next.index[Next(state, set)]) * length_ +
-                                 need - count]);
+      total += ToMpz(
+          next.counts[static_cast<std::size_t>(next.index[rules_.Next(state, set)]) * length_ +
+                      need - count]);
     }
     return total;
   }
 
 private:
-  std::uint32_t Next(std::uint32_t state, std::uint32_t set) const {
-    return ((state << rules_.width()) | set) & stateMask_;
-  }
-
   RowRules rules_;
   int side_;
   int target_;

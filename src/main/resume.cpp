@@ -54,6 +54,18 @@ FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const Boar
 
 } // namespace
 
+bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
+              const BoardRange* part, const std::function<bool()>& emit) {
+  if (start.complete) {
+    return true;
+  }
+  if (part != nullptr) {
+    return SearchRange(row, {start.from ? start.from : part->from, part->to}, emit);
+  }
+  return start.from ? SearchRange(row, {start.from, std::nullopt}, emit)
+                    : search(row, emit, nullptr);
+}
+
 std::string HowToGoOn(std::uint64_t boards) {
   return std::string(SolutionFileName) + " holds " + std::to_string(boards) + " boards" +
          "; placements --resume with the same replies continues it";

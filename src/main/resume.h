@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,6 +29,12 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
                                       bool cut,
                                       std::chrono::milliseconds firstBoardFor = FirstBoardFor,
                                       const BoardRange& part = {});
+
+// Walks what a run has left, handing each board to emit: the part's stretch of the order, or
+// the whole order, from start's board on; nothing once the file is complete. False when emit
+// or the search's allowance ended the walk early.
+bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
+              const BoardRange* part, const std::function<bool()>& emit);
 
 // What a run that ends early says of the file: how many boards it holds and how to go on.
 std::string HowToGoOn(std::uint64_t boards);

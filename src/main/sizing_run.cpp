@@ -37,13 +37,7 @@ public:
             return true;
           };
           // A resumed run walks what is left after the file's last board.
-          bool whole = true;
-          if (part != nullptr && !start.complete) {
-            whole = SearchRange(row, {start.from ? start.from : part->from, part->to}, count);
-          } else if (!start.complete) {
-            whole = start.from ? SearchRange(row, {start.from, std::nullopt}, count)
-                               : search(row, count, nullptr);
-          }
+          const bool whole = WalkRest(row, search, start, part, count);
           SearchAllowance = std::numeric_limits<std::uint64_t>::max();
           whole_ = whole;
         }) {

@@ -83,20 +83,11 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
     }
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
-  bool whole = true;
+  std::optional<BoardRange> part;
   if (plan != nullptr) {
-    BoardRange range = PartRange(*plan, options.part);
-    if (start.from) {
-      range.from = start.from;
-    }
-    if (!start.complete) {
-      whole = SearchRange(row, range, emit);
-    }
-  } else if (start.from) {
-    whole = SearchRange(row, {start.from, std::nullopt}, emit);
-  } else if (!start.complete) {
-    whole = search(row, emit, nullptr);
+    part = PartRange(*plan, options.part);
   }
+  const bool whole = WalkRest(row, search, start, part ? &*part : nullptr, emit);
   const int error = writer.Finish();
   total.reset();
   if (progress) {

@@ -55,6 +55,14 @@ struct DiagonalsHeld {
   std::uint64_t rising[2];
 };
 
+// Holds the diagonals of a piece on (x, y) of a board of side, or frees them when it is taken
+// back.
+inline void ToggleDiagonals(DiagonalsHeld& held, int side, int x, int y) {
+  const int colour = (x + y) & 1;
+  held.falling[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x - y + side - 1) / 2);
+  held.rising[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x + y) / 2);
+}
+
 // No rising diagonal in a matching.
 inline constexpr std::uint8_t Unmatched = 0xFF;
 

@@ -321,11 +321,7 @@ private:
   }
 
   // Holds the diagonals of a piece placed on (x, y), or frees them when it is taken back.
-  void Toggle(int x, int y) {
-    const int colour = (x + y) & 1;
-    held_.falling[colour] ^= std::uint64_t{1} << FallingIndex(x, y);
-    held_.rising[colour] ^= std::uint64_t{1} << ((x + y) / 2);
-  }
+  void Toggle(int x, int y) { ToggleDiagonals(held_, side_, x, y); }
 
   void Rematch(int colour, int from) {
     bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour]);
