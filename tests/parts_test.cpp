@@ -143,6 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
                          testing::Values(Case{1, 12, 12}, Case{2, 18, 40}, Case{4, 10, 20},
                                          Case{5, 16, 30}));
 
+// The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
+// product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
+// drops the choices' numbers or a descent's share falls orders of magnitude off.
+TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
+  for (const Case& c : {Case{1, 12, 12}, Case{5, 14, 26}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8);
+    long double total = 0;
+    bool estimated = false;
+    for (const PrefixSize& size : plan.prefixes) {
+      total += size.estimate;
+      estimated = estimated || !size.exact;
+    }
+    EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
+    M = c.side;
+    N = c.target;
+    long double boards = 0;
+    Search(Row(c), [&boards] {
+      ++boards;
+      return true;
+    });
+    EXPECT_GT(total, 0.7L * boards);
+    EXPECT_LT(total, 1.4L * boards);
+  }
+}
+
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
 // that end inside a row as well: against the boards of the whole run that share the prefix.
 TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "count/count.h"
@@ -10,17 +11,20 @@
 namespace {
 
 // Exact counts walk at most this many cells of a prefix; past it the prefix is estimated by
-// this many random descents (Knuth's estimator), each seeded from the prefix.
+// this many random descents side by side, seeded from the prefix.
 constexpr std::uint64_t CountingSteps = 4096;
-constexpr int Descents = 32;
+constexpr std::size_t Walkers = 32;
+// Copying a descent costs about as much as walking a cell for each CopyShare cells it holds.
+constexpr std::uint64_t CopyShare = 64;
 // The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
 // most (about two seconds): a few parts take little, many parts need fine cuts.
 constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
-constexpr std::uint64_t PlanningCells = 8'000'000;
+constexpr std::uint64_t PlanningCells = 32'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
-// A matching of one colour's diagonals takes about as long as walking side / BoundShare cells.
-constexpr std::uint64_t BoundShare = 4;
+// A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
+// cells.
+constexpr std::uint64_t BoundArea = 384;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -51,15 +55,18 @@ public:
       }
       Partition& part = partitions_[partition];
       part.used = true;
-      part.group.resize(attacked_.size());
-      part.free.assign(attacked_.size(), 0);
+      auto ids = std::make_shared<std::vector<int>>(attacked_.size());
       for (int cell = 0; cell < side * side; ++cell) {
         const int id = group(side, cell / side, cell % side);
-        part.group[static_cast<std::size_t>(cell)] = id;
+        (*ids)[static_cast<std::size_t>(cell)] = id;
+        if (static_cast<std::size_t>(id) >= part.free.size()) {
+          part.free.resize(static_cast<std::size_t>(id) + 1, 0);
+        }
         if (++part.free[static_cast<std::size_t>(id)] <= row.groupCapacity) {
           ++part.capacity;
         }
       }
+      part.group = std::move(ids);
     }
   }
 
@@ -92,7 +99,17 @@ public:
   // The work the exact bounds took so far, in cells: a matching runs over a colour's
   // diagonals a few times.
   std::uint64_t BoundCells() const {
-    return bounds_ * static_cast<std::uint64_t>(side_) / BoundShare;
+    return bounds_ * static_cast<std::uint64_t>(side_) * static_cast<std::uint64_t>(side_) /
+           BoundArea;
+  }
+
+  // What a copy costs, in cells walked.
+  std::uint64_t CopyCells() const {
+    std::size_t held = attacked_.size() / 2 + pieces_.size();
+    for (const Partition& part : partitions_) {
+      held += part.free.size();
+    }
+    return held / CopyShare + 1;
   }
 
   // Leaves the cell empty and goes on.
@@ -147,7 +164,7 @@ public:
 private:
   struct Partition {
     bool used = false;
-    std::vector<int> group;
+    std::shared_ptr<const std::vector<int>> group; // the same in every copy
     std::vector<int> free;
     int capacity = 0;
   };
@@ -161,7 +178,7 @@ private:
   void Leave(int cell) {
     for (Partition& part : partitions_) {
       if (part.used &&
-          part.free[static_cast<std::size_t>(part.group[static_cast<std::size_t>(cell)])]-- <=
+          part.free[static_cast<std::size_t>((*part.group)[static_cast<std::size_t>(cell)])]-- <=
               row_->groupCapacity) {
         --part.capacity;
       }
@@ -170,7 +187,7 @@ private:
   void Return(int cell) {
     for (Partition& part : partitions_) {
       if (part.used &&
-          ++part.free[static_cast<std::size_t>(part.group[static_cast<std::size_t>(cell)])] <=
+          ++part.free[static_cast<std::size_t>((*part.group)[static_cast<std::size_t>(cell)])] <=
               row_->groupCapacity) {
         ++part.capacity;
       }
@@ -252,50 +269,87 @@ private:
   std::uint64_t steps_ = 0;
 };
 
-// One random descent from the prefix, a piece at a time: each cell the next piece can take
-// while the target stays in reach (the cells before it left empty) equally likely. The
-// product of the choices' numbers where it reaches a board, else 0.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-long double DescendFrom(Filler& filler, std::uint64_t& state, std::uint64_t& cells) {
-  long double weight = 1;
-  std::vector<int> choices;
-  while (!filler.Done()) {
-    choices.clear();
-    const int from = filler.Cell();
-    while (!filler.AtEnd() && filler.Feasible()) {
-      ++cells;
-      if (filler.Free()) {
-        filler.Place();
-        if (filler.Feasible()) {
-          choices.push_back(filler.Cell() - 1);
-        }
-        filler.UnPlace();
+// The cells the filler's next piece can take while the target stays in reach, the cells
+// before it left empty, in the order of board indices; the filler is left where it was.
+void Choices(Filler& filler, std::vector<int>& choices, std::uint64_t& cells) {
+  choices.clear();
+  const int from = filler.Cell();
+  while (!filler.AtEnd() && filler.Feasible()) {
+    ++cells;
+    if (filler.Free()) {
+      filler.Place();
+      if (filler.Feasible()) {
+        choices.push_back(filler.Cell() - 1);
       }
-      filler.Pass();
+      filler.UnPlace();
     }
-    while (filler.Cell() > from) {
-      filler.UnPass();
-    }
-    if (choices.empty()) {
-      return 0;
-    }
-    weight *= static_cast<long double>(choices.size());
-    state = Mix(state);
-    const int chosen = choices[static_cast<std::size_t>(state % choices.size())];
-    while (filler.Cell() < chosen) {
-      filler.Pass();
-    }
-    filler.Place();
+    filler.Pass();
   }
-  return weight;
+  while (filler.Cell() > from) {
+    filler.UnPass();
+  }
 }
 
+// The boards below the filler's prefix, estimated by Walkers descents side by side, a piece at
+// a time, each next cell equally likely (Knuth's estimator), resampled before each piece by
+// their numbers of choices: the product of the mean numbers is unbiased, and the resampling
+// keeps the descents on the branches that hold most boards, where lone descents mostly miss
+// them. 0 where no descent reaches a board.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-long double Descend(Filler filler, std::uint64_t& state, std::uint64_t& cells) {
-  const std::uint64_t before = filler.BoundCells();
-  const long double weight = DescendFrom(filler, state, cells);
-  cells += filler.BoundCells() - before;
-  return weight;
+long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& cells) {
+  std::vector<Filler> now(Walkers, start);
+  std::vector<Filler> next;
+  std::vector<std::vector<int>> choices(Walkers);
+  std::vector<std::size_t> picked(Walkers);
+  const std::uint64_t copyCells = start.CopyCells();
+  long double estimate = 1;
+  while (!now.front().Done()) {
+    std::uint64_t total = 0;
+    // NOLINTNEXTLINE(readability-identifier-length)
+    for (std::size_t i = 0; i < Walkers; ++i) {
+      const std::uint64_t before = now[i].BoundCells();
+      Choices(now[i], choices[i], cells);
+      cells += now[i].BoundCells() - before;
+      total += choices[i].size();
+    }
+    if (total == 0) {
+      return 0;
+    }
+    estimate *= static_cast<long double>(total) / Walkers;
+    // Systematic resampling: one offset, Walkers evenly spaced points over the choices.
+    state = Mix(state);
+    const long double offset = static_cast<long double>(state >> 11U) * 0x1p-53L;
+    std::size_t walker = 0;
+    std::uint64_t below = choices[0].size();
+    next.clear();
+    // NOLINTNEXTLINE(readability-identifier-length)
+    for (std::size_t k = 0; k < Walkers; ++k) {
+      const long double point = (static_cast<long double>(k) + offset) * total / Walkers;
+      while (static_cast<long double>(below) <= point && walker + 1 < Walkers) {
+        below += choices[++walker].size();
+      }
+      std::size_t taken = walker;
+      while (choices[taken].empty()) {
+        --taken; // rounding at the top end: the last descent that has choices
+      }
+      picked[k] = taken;
+      next.push_back(now[taken]);
+      cells += copyCells;
+    }
+    // NOLINTNEXTLINE(readability-identifier-length)
+    for (std::size_t k = 0; k < Walkers; ++k) {
+      const std::vector<int>& from = choices[picked[k]];
+      state = Mix(state);
+      const int chosen = from[static_cast<std::size_t>(state % from.size())];
+      Filler& filler = next[k];
+      while (filler.Cell() < chosen) {
+        filler.Pass();
+      }
+      filler.Place();
+    }
+    now.swap(next);
+  }
+  return estimate;
 }
 
 // Rooks below a prefix: C(rows, k)^2 k! ways for k rooks on rows free rows and as many free
@@ -397,12 +451,9 @@ public:
       state = Mix(state ^ static_cast<std::uint64_t>(piece));
     }
     std::uint64_t cells = walked;
-    long double sum = 0;
-    for (int i = 0; i < Descents; ++i) {
-      sum += Descend(filler, state, cells);
-    }
+    const long double estimate = Descend(filler, state, cells);
     size.exact = false;
-    size.estimate = std::max(sum / Descents, ToLongDouble(size.count));
+    size.estimate = std::max(estimate, ToLongDouble(size.count));
     return cells;
   }
 
@@ -506,6 +557,9 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     // Rounds: the prefixes heavier than the mean part over Finer are split, heaviest first,
     // as many as the work left allows at the work a prefix has taken so far.
     std::uint64_t sized = 1;
+    // Splits so far and the children they made: a split costs about its children's sizing.
+    std::uint64_t splits = 0;
+    std::uint64_t children = 0;
     for (;;) {
       const long double limit = Total(nodes) / parts / Finer;
       // Then the estimated ones, so that where the walks reach, the parts are exact.
@@ -515,7 +569,17 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
           heavy.push_back(i);
         }
       }
-      const std::uint64_t room = spent >= budget ? 0 : (budget - spent) / (2 * (spent / sized) + 1);
+      const std::uint64_t perSplit =
+          (spent / sized + 1) *
+          (splits == 0 ? static_cast<std::uint64_t>(side) : (children + splits - 1) / splits);
+      // Half of what the work left allows: the children of deeper prefixes may cost more.
+      // While there are fewer prefixes than parts, one split a round at least, unless it alone
+      // would take the plan well past its time.
+      const bool few =
+          nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * PlanningCells;
+      const std::uint64_t room =
+          spent >= budget ? 0
+                          : std::max<std::uint64_t>((budget - spent) / perSplit / 2, few ? 1 : 0);
       if (heavy.empty() || room == 0) {
         break;
       }
@@ -548,6 +612,8 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       }
       spent += SizeAll(planner, fresh, threads);
       sized += fresh.size();
+      splits += heavy.size();
+      children += fresh.size();
       for (std::size_t i = 0; i < fresh.size(); ++i) {
         next[where[i]] = std::move(fresh[i]);
       }
