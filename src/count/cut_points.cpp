@@ -19,7 +19,7 @@ constexpr std::uint64_t CopyShare = 64;
 // The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
 // most (about two seconds): a few parts take little, many parts need fine cuts.
 constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
-constexpr std::uint64_t PlanningCells = 32'000'000;
+constexpr std::uint64_t PlanningCells = 24'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
