@@ -22,6 +22,18 @@ struct Case {
   int target;
 };
 
+// Every pair of one of first and one of second.
+std::vector<std::pair<int, bool>> Combine(const std::vector<int>& first,
+                                          const std::vector<bool>& second) {
+  std::vector<std::pair<int, bool>> pairs;
+  for (const int one : first) {
+    for (const bool other : second) {
+      pairs.emplace_back(one, other);
+    }
+  }
+  return pairs;
+}
+
 void PrintTo(const Case& c, std::ostream* os) {
   *os << FindPiece(c.code)->name << ' ' << c.side << " / " << c.target;
 }
@@ -58,9 +70,12 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
   if (whole.size() <= 100) {
     counts.push_back(static_cast<int>(whole.size()) + 3);
   }
-  for (const int parts : counts) {
-    SCOPED_TRACE(parts);
-    const PartPlan plan = PlanParts(Row(c), c.side, c.target, parts);
+  // Cut at the boards, as a run whose walk is short is, and at prefixes, as a long run is.
+  for (const auto& [parts, walk] : Combine(counts, {true, false})) {
+    SCOPED_TRACE(std::to_string(parts) + (walk ? " parts, cut at boards" : " parts, at prefixes"));
+    const PartPlan plan = PlanParts(Row(c), c.side, c.target, parts, 2, walk);
+    std::uint64_t least = whole.size();
+    std::uint64_t most = 0;
     std::vector<Placement> joined;
     mpz_class exactSum = 0;
     bool allExact = true;
@@ -70,6 +85,8 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
       const std::vector<Placement> boards = Boards(c, &range);
       joined.insert(joined.end(), boards.begin(), boards.end());
       empty += boards.empty() ? 1 : 0;
+      least = std::min<std::uint64_t>(least, boards.size());
+      most = std::max<std::uint64_t>(most, boards.size());
       const Sizing size = SizePart(plan, part);
       if (size.form == SizingForm::Exact) {
         EXPECT_EQ(size.boards, boards.size()) << "part " << part;
@@ -84,11 +101,18 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
       }
     }
     EXPECT_EQ(joined, whole);
+    // Runs this short are cut at their boards unless every prefix is counted.
+    EXPECT_EQ(plan.atBoards, walk && Row(c).count != CountKind::Rooks &&
+                                 !RowCompletions::Make(Row(c), c.side, c.target));
     if (allExact) {
       EXPECT_EQ(exactSum, whole.size());
     }
     if (parts > static_cast<int>(whole.size())) {
       EXPECT_GE(empty, parts - static_cast<int>(whole.size()));
+    }
+    if (plan.atBoards) {
+      EXPECT_TRUE(allExact);
+      EXPECT_LE(most, least + 1) << "parts cut at the boards differ by a board at most";
     }
   }
 }
@@ -121,7 +145,7 @@ class CutPoints : public testing::TestWithParam<Case> {};
 TEST_P(CutPoints, FollowFromTheCaseAlone) {
   const Case& c = GetParam();
   constexpr int Parts = 8;
-  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2);
+  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
   bool estimated = false;
   for (const PrefixSize& size : first.prefixes) {
     estimated = estimated || !size.exact;
@@ -129,7 +153,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
   EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
   for (const int threads : {2, 1}) {
     SCOPED_TRACE(threads);
-    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads);
+    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads, false);
     EXPECT_EQ(again.firsts, first.firsts);
     ASSERT_EQ(again.prefixes.size(), first.prefixes.size());
     for (std::size_t i = 0; i < first.prefixes.size(); ++i) {
@@ -149,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
 TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   for (const Case& c : {Case{1, 12, 12}, Case{5, 14, 26}}) {
     SCOPED_TRACE(testing::PrintToString(c));
-    const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8);
+    const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8, 2, false);
     long double total = 0;
     bool estimated = false;
     for (const PrefixSize& size : plan.prefixes) {

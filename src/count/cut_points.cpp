@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "board/board.h"
 #include "count/count.h"
 #include "search/bounds.h"
+#include "search/search.h"
 
 namespace {
 
@@ -409,6 +412,11 @@ public:
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
 
+  // Whether the boards below every prefix are counted, not estimated.
+  bool CountsEveryPrefix() const {
+    return row_.count == CountKind::Rooks || completions_.has_value();
+  }
+
   Filler At(const Node& node) const {
     Filler filler(row_, side_, target_);
     filler.Follow(node.pieces, node.cell);
@@ -529,6 +537,78 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
   return total;
 }
 
+// The steps a walk may take to cut a run at its boards: a walk along diagonals pays about
+// twenty times as much a step as the others; twice over, about half a second at most.
+std::uint64_t WalkPlanSteps(const PieceRow& row) {
+  constexpr std::uint64_t Steps = 12'000'000;
+  constexpr std::uint64_t DiagonalShare = 20;
+  return row.walk == WalkKind::Diagonals ? Steps / DiagonalShare : Steps;
+}
+
+// The run cut at its boards: part k starts at board floor((k - 1) * total / parts). Walks the
+// run to count it, then again to the last cut to take the boards there. Nothing where the
+// walk does not end within its allowance.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int parts) {
+  const std::int32_t keptM = M;
+  const std::int32_t keptN = N;
+  const std::vector<std::vector<std::int32_t>> keptBoard = ChessBoard;
+  M = side;
+  N = target;
+  const std::uint64_t keptAllowance = SearchAllowance;
+  SearchAllowance = WalkPlanSteps(row);
+  std::uint64_t total = 0;
+  const bool whole = Search(row, [&total] {
+    ++total;
+    return true;
+  });
+  std::optional<PartPlan> plan;
+  if (whole && total >> 40U == 0) {
+    plan.emplace();
+    plan->atBoards = true;
+    // total is below 2^40 (the walk takes a step a board at least) and parts at most 2^20.
+    const auto cut = [&](int part) {
+      return total * static_cast<std::uint64_t>(part) / static_cast<std::uint64_t>(parts);
+    };
+    // The distinct cuts, each a prefix reaching to the next.
+    std::vector<std::uint64_t> starts;
+    plan->firsts.assign(static_cast<std::size_t>(parts) + 1, 0);
+    for (int part = 0; part < parts; ++part) {
+      const std::uint64_t at = cut(part);
+      if (starts.empty() || starts.back() != at) {
+        starts.push_back(at);
+      }
+      plan->firsts[static_cast<std::size_t>(part)] = starts.size() - 1;
+    }
+    plan->firsts.back() = starts.size();
+    plan->prefixes.resize(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      PrefixSize& size = plan->prefixes[i];
+      size.exact = true;
+      size.count =
+          static_cast<unsigned long>((i + 1 < starts.size() ? starts[i + 1] : total) - starts[i]);
+      size.estimate = ToLongDouble(size.count);
+    }
+    // The boards at the cuts; the first cut stays open (an empty placement comes first).
+    std::uint64_t index = 0;
+    std::size_t next = 1;
+    if (next < starts.size()) {
+      Search(row, [&] {
+        if (index++ == starts[next]) {
+          plan->prefixes[next].start = CurrentPlacement();
+          return ++next < starts.size();
+        }
+        return true;
+      });
+    }
+  }
+  SearchAllowance = keptAllowance;
+  M = keptM;
+  N = keptN;
+  ChessBoard = keptBoard;
+  return plan;
+}
+
 long double Total(const std::vector<Node>& nodes) {
   long double total = 0;
   for (const Node& node : nodes) {
@@ -540,7 +620,7 @@ long double Total(const std::vector<Node>& nodes) {
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters,readability-function-cognitive-complexity)
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads) {
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk) {
   threads = std::max(1, threads);
   std::vector<Node> nodes(1);
   if (side <= 0 || target <= 0) {
@@ -551,6 +631,12 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     nodes[0].whole = true;
   } else {
     const Planner planner(row, side, target);
+    // Where every prefix is counted, the prefixes cut as evenly as the boards, for less.
+    if (walk && !planner.CountsEveryPrefix()) {
+      if (std::optional<PartPlan> plan = WalkPlan(row, side, target, parts)) {
+        return std::move(*plan);
+      }
+    }
     const std::uint64_t budget =
         std::min(PlanningCells, PlanningCellsAPart * static_cast<std::uint64_t>(parts));
     std::uint64_t spent = SizeAll(planner, nodes, threads);

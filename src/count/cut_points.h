@@ -27,12 +27,16 @@ struct PrefixSize {
 struct PartPlan {
   std::vector<PrefixSize> prefixes;
   std::vector<std::size_t> firsts;
+  bool atBoards = false; // cut at the run's boards, each part's first board a prefix
 };
 
 // Cuts the boards of side with target pieces of row's kind into parts, each about the total
-// over parts. The plan follows from the arguments alone: the same on every machine, whatever
-// threads (1 or more) share the work.
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads = 2);
+// over parts. A run whose walk ends within a fixed allowance of steps (with walk) is cut at its
+// boards, into parts that differ by one board at most; other runs at prefixes. The plan follows
+// from the arguments alone: the same on every machine, whatever threads (1 or more) share the
+// work. Uses M, N and ChessBoard while it walks and restores them.
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads = 2,
+                   bool walk = true);
 
 // The stretch of the order that part (1 to the plan's parts) covers.
 BoardRange PartRange(const PartPlan& plan, int part);
