@@ -563,10 +563,11 @@ std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int 
     return true;
   });
   std::optional<PartPlan> plan;
-  if (whole && total >> 40U == 0) {
+  constexpr unsigned TotalBits = 40;
+  if (whole && total >> TotalBits == 0) {
     plan.emplace();
     plan->atBoards = true;
-    // total is below 2^40 (the walk takes a step a board at least) and parts at most 2^20.
+    // total is below 2^TotalBits (the walk takes a step a board at least), parts below 2^20.
     const auto cut = [&](int part) {
       return total * static_cast<std::uint64_t>(part) / static_cast<std::uint64_t>(parts);
     };
@@ -574,9 +575,9 @@ std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int 
     std::vector<std::uint64_t> starts;
     plan->firsts.assign(static_cast<std::size_t>(parts) + 1, 0);
     for (int part = 0; part < parts; ++part) {
-      const std::uint64_t at = cut(part);
-      if (starts.empty() || starts.back() != at) {
-        starts.push_back(at);
+      const std::uint64_t first = cut(part);
+      if (starts.empty() || starts.back() != first) {
+        starts.push_back(first);
       }
       plan->firsts[static_cast<std::size_t>(part)] = starts.size() - 1;
     }
