@@ -2,6 +2,7 @@
 // their branches against brute force on small boards.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -112,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
                          testing::Values(WalkCase{1, WalkKind::Rows}, WalkCase{3, WalkKind::Rows},
                                          WalkCase{5, WalkKind::Diagonals},
                                          WalkCase{4, WalkKind::Matching}));
+
+// Given an allowance of half its steps, a walk stops within it and short of the run's end, at
+// the maximum too, where every board left may be tight.
+TEST_P(FasterWalk, StopsWithinItsAllowance) {
+  const WalkCase& c = GetParam();
+  const PieceRow& row = *FindPiece(c.code);
+  M = 8;
+  N = static_cast<int>(row.maximum(M));
+  std::uint64_t steps = 0;
+  std::uint64_t boards = 0;
+  ASSERT_TRUE(SearchWith(
+      c.walk, row, [&boards] { return ++boards > 0; }, &steps));
+  const std::uint64_t allowance = steps / 2;
+  SearchAllowance = allowance;
+  std::uint64_t walked = 0;
+  std::uint64_t some = 0;
+  const bool whole = SearchWith(
+      c.walk, row, [&some] { return ++some > 0; }, &walked);
+  SearchAllowance = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_FALSE(whole);
+  EXPECT_LE(walked, allowance);
+  EXPECT_LE(some, boards);
+}
 
 // Horses near the maximum on sides beyond FasterWalk's: most of their boards the matching walk
 // hands over from rows it knows already (one board there) or cuts at them (none), and every

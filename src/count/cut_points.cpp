@@ -538,10 +538,12 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
 }
 
 // The steps a walk may take to cut a run at its boards: a walk along diagonals pays about
-// twenty times as much a step as the others; twice over, about half a second at most.
+// twenty times as much a step as the others; twice over, about half a second at most. Runs
+// whose first prefix is estimated at more than WalkPlanBoards boards are not walked.
+constexpr long double WalkPlanBoards = 2e6L;
 std::uint64_t WalkPlanSteps(const PieceRow& row) {
   constexpr std::uint64_t Steps = 12'000'000;
-  constexpr std::uint64_t DiagonalShare = 20;
+  constexpr std::uint64_t DiagonalShare = 40;
   return row.walk == WalkKind::Diagonals ? Steps / DiagonalShare : Steps;
 }
 
@@ -632,15 +634,20 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     nodes[0].whole = true;
   } else {
     const Planner planner(row, side, target);
-    // Where every prefix is counted, the prefixes cut as evenly as the boards, for less.
-    if (walk && !planner.CountsEveryPrefix()) {
+    std::uint64_t spent = SizeAll(planner, nodes, threads);
+    // A run the walk may reach is cut at its boards, unless every prefix is counted: those
+    // prefixes cut as evenly, for less. A run sized far past the walk's reach, or not sized, is
+    // not tried.
+    const PrefixSize& run = nodes[0].size;
+    // An estimate of 0 is no estimate: every descent missed the boards.
+    if (walk && !planner.CountsEveryPrefix() &&
+        (run.exact || (run.estimate > 0 && run.estimate <= WalkPlanBoards))) {
       if (std::optional<PartPlan> plan = WalkPlan(row, side, target, parts)) {
         return std::move(*plan);
       }
     }
     const std::uint64_t budget =
         std::min(PlanningCells, PlanningCellsAPart * static_cast<std::uint64_t>(parts));
-    std::uint64_t spent = SizeAll(planner, nodes, threads);
     // Rounds: the prefixes heavier than the mean part over Finer are split, heaviest first,
     // as many as the work left allows at the work a prefix has taken so far.
     std::uint64_t sized = 1;

@@ -135,6 +135,10 @@ private:
   // Both colours have their course from cell on, and placed + bound_[0] + bound_[1] == N.
   bool Tight(int cell, int placed) {
     ++visited_;
+    // Where every board left is tight, the walk steps here alone: the allowance holds here too.
+    if (StopAsked(visited_)) {
+      return false;
+    }
     Probe(cell, placed, bound_[0] + bound_[1]);
     const int choice = std::min(course_[0]->choice, course_[1]->choice);
     int firstForced[2];
