@@ -537,15 +537,11 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
   return total;
 }
 
-// The steps a walk may take to cut a run at its boards: a walk along diagonals pays about
-// twenty times as much a step as the others; twice over, about half a second at most. Runs
-// whose first prefix is estimated at more than WalkPlanBoards boards are not walked.
+// The steps a walk may take to cut a run at its boards, weighed by AllowanceFor: twice over,
+// about half a second at most. Runs whose first prefix is estimated at more than
+// WalkPlanBoards boards are not walked.
 constexpr long double WalkPlanBoards = 2e6L;
-std::uint64_t WalkPlanSteps(const PieceRow& row) {
-  constexpr std::uint64_t Steps = 12'000'000;
-  constexpr std::uint64_t DiagonalShare = 40;
-  return row.walk == WalkKind::Diagonals ? Steps / DiagonalShare : Steps;
-}
+constexpr std::uint64_t WalkPlanSteps = 12'000'000;
 
 // The run cut at its boards: part k starts at board floor((k - 1) * total / parts). Walks the
 // run to count it, then again to the last cut to take the boards there. Nothing where the
@@ -558,7 +554,7 @@ std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int 
   M = side;
   N = target;
   const std::uint64_t keptAllowance = SearchAllowance;
-  SearchAllowance = WalkPlanSteps(row);
+  SearchAllowance = AllowanceFor(row, WalkPlanSteps);
   std::uint64_t total = 0;
   const bool whole = Search(row, [&total] {
     ++total;

@@ -31,7 +31,7 @@ public:
                const BoardRange* part = nullptr)
       : walk_([this, &row, search, steps, &start, part](const std::atomic<bool>& /*stop*/) {
           // Ends within its allowance, so that where it ends is the same on any machine.
-          SearchAllowance = steps;
+          SearchAllowance = AllowanceFor(row, steps);
           const std::function<bool()> count = [this] {
             boards_.store(boards_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return true;

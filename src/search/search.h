@@ -18,6 +18,13 @@ extern std::atomic<bool> SearchStop;
 // between a walk and it.
 inline thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
+// An allowance of steps for row's own walk worth about as much time as steps steps of the
+// others: a step of the diagonal walk, which matches the diagonals anew, costs about 24.
+inline std::uint64_t AllowanceFor(const PieceRow& row, std::uint64_t steps) {
+  constexpr std::uint64_t DiagonalStepCost = 24;
+  return row.walk == WalkKind::Diagonals ? steps / DiagonalStepCost : steps;
+}
+
 // Hands each qualifying board, left in ChessBoard, to emit in increasing board index.
 // A target of 0 selects the empty board alone, a negative one nothing; a side of 0 or
 // below has one board, the empty one. Stops when emit returns false and returns false
