@@ -20,7 +20,8 @@ constexpr std::size_t Walkers = 32;
 // Copying a descent costs about as much as walking a cell for each CopyShare cells it holds.
 constexpr std::uint64_t CopyShare = 64;
 // The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
-// most (about two seconds): a few parts take little, many parts need fine cuts.
+// most (about a second on the 2-core machine): a few parts take little, many parts need fine
+// cuts.
 constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
 constexpr std::uint64_t PlanningCells = 24'000'000;
 // A prefix heavier than the mean part over this is cut further.
