@@ -17,22 +17,10 @@
 #include "main/dialogue.h"
 #include "rules/rules.h"
 #include "search/search.h"
+#include "search_support.h"
 #include "test_support.h"
 
 namespace {
-
-// The boards the search hands over for the kind at side and target.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::uint64_t Walked(const PieceRow& row, int side, int target) {
-  M = side;
-  N = target;
-  std::uint64_t boards = 0;
-  Search(row, [&boards] {
-    ++boards;
-    return true;
-  });
-  return boards;
-}
 
 void ExpectSameAsTheWalk(const PieceRow& row, int side, int target) {
   const std::optional<mpz_class> counted = CountExactly(row, side, target);

@@ -13,6 +13,7 @@
 #include "count/cut_points.h"
 #include "search/range.h"
 #include "search/search.h"
+#include "search_support.h"
 
 namespace {
 
@@ -181,13 +182,7 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
       estimated = estimated || !size.exact;
     }
     EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
-    M = c.side;
-    N = c.target;
-    long double boards = 0;
-    Search(Row(c), [&boards] {
-      ++boards;
-      return true;
-    });
+    const auto boards = static_cast<long double>(Walked(Row(c), c.side, c.target));
     EXPECT_GT(total, 0.7L * boards);
     EXPECT_LT(total, 1.4L * boards);
   }

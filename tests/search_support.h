@@ -41,12 +41,9 @@ inline constexpr WalkCase EveryWalk[] = {
     {4, WalkKind::Cells}, {5, WalkKind::Cells},     {1, WalkKind::Rows},
     {3, WalkKind::Rows},  {5, WalkKind::Diagonals}, {4, WalkKind::Matching}};
 
-// The exact count of a run, from the counting methods or, where they give none, the search's
-// boards; leaves M and N at side and target.
-inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
-  if (const std::optional<mpz_class> exact = CountExactly(row, side, target)) {
-    return *exact;
-  }
+// The boards the search hands over for the kind at side and target; leaves M and N at them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+inline std::uint64_t Walked(const PieceRow& row, int side, int target) {
   M = side;
   N = target;
   std::uint64_t boards = 0;
@@ -54,5 +51,14 @@ inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
     ++boards;
     return true;
   });
-  return static_cast<unsigned long>(boards);
+  return boards;
+}
+
+// The exact count of a run, from the counting methods or, where they give none, the search's
+// boards (Walked).
+inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
+  if (const std::optional<mpz_class> exact = CountExactly(row, side, target)) {
+    return *exact;
+  }
+  return static_cast<unsigned long>(Walked(row, side, target));
 }
