@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "count/count.h"
 #include "count/cut_points.h"
+#include "main/dialogue.h"
 #include "search/range.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -103,8 +104,10 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
     }
     EXPECT_EQ(joined, whole);
     // Runs this short are cut at their boards unless every prefix is counted.
-    EXPECT_EQ(plan.atBoards, walk && Row(c).count != CountKind::Rooks &&
-                                 !RowCompletions::Make(Row(c), c.side, c.target));
+    const bool counted =
+        Row(c).count == CountKind::Rooks || RowCompletions::Make(Row(c), c.side, c.target) ||
+        (Row(c).count == CountKind::Diagonals && c.target == Row(c).maximum(c.side));
+    EXPECT_EQ(plan.atBoards, walk && !counted);
     if (allExact) {
       EXPECT_EQ(exactSum, whole.size());
     }
@@ -166,13 +169,13 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
                          testing::Values(Case{1, 12, 12}, Case{2, 18, 40}, Case{4, 10, 20},
-                                         Case{5, 16, 30}));
+                                         Case{5, 16, 29}));
 
 // The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
 // product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
 // drops the choices' numbers or a descent's share falls orders of magnitude off.
 TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
-  for (const Case& c : {Case{1, 12, 12}, Case{5, 14, 26}}) {
+  for (const Case& c : {Case{1, 12, 12}, Case{5, 10, 17}}) {
     SCOPED_TRACE(testing::PrintToString(c));
     const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8, 2, false);
     long double total = 0;
@@ -211,6 +214,49 @@ TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
   EXPECT_FALSE(RowCompletions::Make(*FindPiece(1), 6, 6).has_value())
       << "queens attack along lines";
   EXPECT_FALSE(RowCompletions::Make(*FindPiece(2), 18, 4).has_value()) << "a row past 16 cells";
+}
+
+// Elephants at their maximum are counted on the edge of the board below any prefix: against
+// the boards that share it, and 0 for a prefix no board shares (a piece off the edge, say).
+TEST(ElephantsAtMaximum, CountTheBoardsThatShareAPrefix) {
+  for (const int side : {2, 4, 6, 8}) {
+    SCOPED_TRACE("side " + std::to_string(side));
+    const Case c{5, side, 2 * side - 2};
+    const std::vector<Placement> whole = Boards(c);
+    const auto safe = [side](const Placement& pieces, int cell) {
+      return std::none_of(pieces.begin(), pieces.end(), [&](int piece) {
+        const int dx = piece / side - cell / side;
+        const int dy = piece % side - cell % side;
+        return dx == dy || dx == -dy;
+      });
+    };
+    for (int cell = 0; cell <= side * side; ++cell) {
+      std::map<Placement, std::size_t> sharing; // the boards by their pieces before cell
+      for (const Placement& board : whole) {
+        ++sharing[Placement(board.begin(), std::lower_bound(board.begin(), board.end(), cell))];
+      }
+      for (const auto& [prefix, boards] : sharing) {
+        ASSERT_EQ(ElephantsAtMaximumBelow(side, prefix, cell), boards) << "cell " << cell;
+        // The prefix with one more piece after its last, wherever it is safe.
+        for (int extra = prefix.empty() ? 0 : prefix.back() + 1; extra < cell; ++extra) {
+          if (!safe(prefix, extra)) {
+            continue;
+          }
+          Placement more = prefix;
+          more.push_back(extra);
+          const auto found = sharing.find(more);
+          ASSERT_EQ(ElephantsAtMaximumBelow(side, more, cell),
+                    found == sharing.end() ? 0 : found->second)
+              << "cell " << cell << ", a piece on " << extra;
+        }
+      }
+    }
+  }
+  // Every board of the maximum is on the edge: the count there is the count of them all.
+  for (int side = 2; side <= LargestSize; side += 2) {
+    ASSERT_EQ(ElephantsAtMaximumBelow(side, {}, 0), CountElephants(side, 2 * side - 2))
+        << "side " << side;
+  }
 }
 
 } // namespace

@@ -26,6 +26,11 @@ mpz_class CountRooks(int side, int target);
 // numbers, the two colours convolved.
 mpz_class CountElephants(int side, int target);
 
+// Elephants at their maximum, 2 side - 2: the boards whose cells before cell hold exactly
+// pieces (ascending cells, none attacking another), counted on the edge of the board, where
+// every such board keeps its elephants.
+mpz_class ElephantsAtMaximumBelow(int side, const std::vector<int>& pieces, int cell);
+
 // Kinds that attack only cells a few rows away (kings, horses): a transfer over the last rows
 // a step reaches, each state carrying its counts by pieces placed. Nothing when those rows
 // take more than 16 cells (kings past 16, horses past 8), or once stop is set.

@@ -409,13 +409,14 @@ public:
   Planner(const PieceRow& row, int side, int target)
       : row_(row), side_(side), target_(target),
         completions_(row.count == CountKind::Rows ? RowCompletions::Make(row, side, target)
-                                                  : std::nullopt) {}
+                                                  : std::nullopt),
+        edge_(row.count == CountKind::Diagonals && target == row.maximum(side)) {}
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
 
   // Whether the boards below every prefix are counted, not estimated.
   bool CountsEveryPrefix() const {
-    return row_.count == CountKind::Rooks || completions_.has_value();
+    return row_.count == CountKind::Rooks || completions_.has_value() || edge_;
   }
 
   Filler At(const Node& node) const {
@@ -441,6 +442,10 @@ public:
     if (completions_) {
       Exact(size, completions_->Below(node.pieces, node.cell));
       return static_cast<std::uint64_t>(side_);
+    }
+    if (edge_) {
+      Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
+      return 4 * static_cast<std::uint64_t>(side_);
     }
     Counter counter(filler);
     const bool counted = counter.Run();
@@ -510,6 +515,7 @@ private:
   int side_;
   int target_;
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
+  bool edge_;                                 // elephants at their maximum: counted on the edge
 };
 
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
