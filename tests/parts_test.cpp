@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "count/count.h"
 #include "count/cut_points.h"
+#include "count/estimate_models.h"
 #include "main/dialogue.h"
 #include "search/range.h"
 #include "search/search.h"
@@ -168,8 +169,8 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
-                         testing::Values(Case{1, 12, 12}, Case{2, 18, 40}, Case{4, 10, 20},
-                                         Case{5, 16, 29}));
+                         testing::Values(Case{1, 16, 16}, Case{2, 18, 40}, Case{4, 10, 20},
+                                         Case{5, 16, 29}, Case{2, 18, 81}));
 
 // The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
 // product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
@@ -256,6 +257,45 @@ TEST(ElephantsAtMaximum, CountTheBoardsThatShareAPrefix) {
   for (int side = 2; side <= LargestSize; side += 2) {
     ASSERT_EQ(ElephantsAtMaximumBelow(side, {}, 0), CountElephants(side, 2 * side - 2))
         << "side " << side;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Kings at the maximum past 16 are sized by drawing the rest of a prefix's band and walking the
+// bands below it: against the exact count below prefixes of a board of sides 12 and 16, ending
+// at every cell of its first bands, where the bands left are most and their futures differ most.
+TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
+  for (const int side : {12, 16}) {
+    SCOPED_TRACE("side " + std::to_string(side));
+    const Case c{2, side, side * side / 4};
+    const std::optional<RowCompletions> completions =
+        RowCompletions::Make(Row(c), c.side, c.target);
+    ASSERT_TRUE(completions.has_value());
+    // A board from the middle of the run, whose first bands mix both rows and columns.
+    M = side;
+    N = c.target;
+    Placement board;
+    std::uint64_t seen = 0;
+    Search(Row(c), [&] {
+      board = CurrentPlacement();
+      return ++seen < 100'000;
+    });
+    long double worst = 1;
+    for (int cell = 0; cell <= 4 * side; ++cell) {
+      const Placement prefix(board.begin(), std::lower_bound(board.begin(), board.end(), cell));
+      const long double exact = ToLongDouble(completions->Below(prefix, cell));
+      const long double estimate =
+          walk::KingsBelow(side, prefix, cell, 64, static_cast<std::uint64_t>(cell) + 1);
+      ASSERT_GT(exact, 0);
+      worst = std::max({worst, estimate / exact, exact / estimate});
+    }
+    EXPECT_LT(worst, 2) << "the estimate below a prefix, against its count";
+    // Prefixes no board shares: the first band left empty, a square of the first band empty.
+    EXPECT_EQ(walk::KingsBelow(side, {}, 2 * side, 64, 1), 0);
+    EXPECT_EQ(walk::KingsBelow(side, {}, side + 2, 64, 1), 0);
   }
 }
 

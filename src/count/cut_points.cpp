@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "count/count.h"
+#include "count/estimate_models.h"
 #include "search/bounds.h"
 #include "search/search.h"
 
@@ -22,13 +23,17 @@ constexpr std::uint64_t CopyShare = 64;
 // The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
 // most (about a second on the 2-core machine): a few parts take little, many parts need fine
 // cuts.
-constexpr std::uint64_t PlanningCellsAPart = 2'000'000;
-constexpr std::uint64_t PlanningCells = 24'000'000;
+constexpr std::uint64_t PlanningCellsAPart = 60'000'000;
+constexpr std::uint64_t PlanningCells = 160'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
+// Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
+// takes for a square of a band, in cells (it weighs every switch point).
+constexpr std::size_t BandWalks = 64;
+constexpr std::uint64_t BandWork = 4;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
 // cells.
-constexpr std::uint64_t BoundArea = 384;
+constexpr std::uint64_t BoundArea = 192;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -100,11 +105,11 @@ public:
                DiagonalBound(side_, cell_, held_, 1) >=
            target_;
   }
-  // The work the exact bounds took so far, in cells: a matching runs over a colour's
-  // diagonals a few times.
-  std::uint64_t BoundCells() const {
-    return bounds_ * static_cast<std::uint64_t>(side_) * static_cast<std::uint64_t>(side_) /
-           BoundArea;
+  // The work beyond the walk's own cells so far, in cells: those a placed or lifted piece
+  // attacks, and the exact bounds (a matching runs over a colour's diagonals a few times).
+  std::uint64_t Work() const {
+    return touched_ + bounds_ * static_cast<std::uint64_t>(side_) *
+                          static_cast<std::uint64_t>(side_) / BoundArea;
   }
 
   // What a copy costs, in cells walked.
@@ -207,6 +212,7 @@ private:
       for (int cx = x + step.dx, cy = y + step.dy; cx >= 0 && cx < side_ && cy >= 0 && cy < side_;
            cx += step.dx, cy += step.dy) {
         const int cell = cx * side_ + cy;
+        ++touched_;
         if (cell > cell_) {
           auto& count = attacked_[static_cast<std::size_t>(cell)];
           if (change > 0 && count++ == 0) {
@@ -232,6 +238,7 @@ private:
   bool diagonals_ = false;
   DiagonalsHeld held_{};
   mutable std::uint64_t bounds_ = 0; // matchings run
+  std::uint64_t touched_ = 0;        // cells visited by attacks
 };
 
 // Counts the boards below the filler's prefix, giving up after steps cells; nothing then.
@@ -294,6 +301,30 @@ void Choices(Filler& filler, std::vector<int>& choices, std::uint64_t& cells) {
   }
 }
 
+// Systematic resampling of the descents by their numbers of choices (total in all): one offset
+// from state, Walkers evenly spaced points over the choices; times says how often each is
+// picked.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+void Pick(const std::vector<std::vector<int>>& choices, std::uint64_t total, std::uint64_t state,
+          std::vector<std::size_t>& times) {
+  const long double offset = static_cast<long double>(state >> 11U) * 0x1p-53L;
+  std::fill(times.begin(), times.end(), 0);
+  std::size_t walker = 0;
+  std::uint64_t below = choices[0].size();
+  // NOLINTNEXTLINE(readability-identifier-length)
+  for (std::size_t k = 0; k < Walkers; ++k) {
+    const long double point = (static_cast<long double>(k) + offset) * total / Walkers;
+    while (static_cast<long double>(below) <= point && walker + 1 < Walkers) {
+      below += choices[++walker].size();
+    }
+    std::size_t taken = walker;
+    while (choices[taken].empty()) {
+      --taken; // rounding at the top end: the last descent that has choices
+    }
+    ++times[taken];
+  }
+}
+
 // The boards below the filler's prefix, estimated by Walkers descents side by side, a piece at
 // a time, each next cell equally likely (Knuth's estimator), resampled before each piece by
 // their numbers of choices: the product of the mean numbers is unbiased, and the resampling
@@ -302,56 +333,61 @@ void Choices(Filler& filler, std::vector<int>& choices, std::uint64_t& cells) {
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& cells) {
   std::vector<Filler> now(Walkers, start);
-  std::vector<Filler> next;
   std::vector<std::vector<int>> choices(Walkers);
-  std::vector<std::size_t> picked(Walkers);
+  std::vector<std::size_t> times(Walkers);
+  std::vector<std::size_t> source(Walkers); // the descent each one's choices are drawn from
+  std::vector<std::size_t> unpicked;
   const std::uint64_t copyCells = start.CopyCells();
   long double estimate = 1;
   while (!now.front().Done()) {
     std::uint64_t total = 0;
     // NOLINTNEXTLINE(readability-identifier-length)
     for (std::size_t i = 0; i < Walkers; ++i) {
-      const std::uint64_t before = now[i].BoundCells();
+      const std::uint64_t before = now[i].Work();
       Choices(now[i], choices[i], cells);
-      cells += now[i].BoundCells() - before;
+      cells += now[i].Work() - before;
       total += choices[i].size();
     }
     if (total == 0) {
       return 0;
     }
     estimate *= static_cast<long double>(total) / Walkers;
-    // Systematic resampling: one offset, Walkers evenly spaced points over the choices.
+    // A descent picked once stays where it is; one picked more often is copied over those not
+    // picked.
     state = Mix(state);
-    const long double offset = static_cast<long double>(state >> 11U) * 0x1p-53L;
-    std::size_t walker = 0;
-    std::uint64_t below = choices[0].size();
-    next.clear();
+    Pick(choices, total, state, times);
+    unpicked.clear();
     // NOLINTNEXTLINE(readability-identifier-length)
-    for (std::size_t k = 0; k < Walkers; ++k) {
-      const long double point = (static_cast<long double>(k) + offset) * total / Walkers;
-      while (static_cast<long double>(below) <= point && walker + 1 < Walkers) {
-        below += choices[++walker].size();
+    for (std::size_t i = 0; i < Walkers; ++i) {
+      source[i] = i;
+      if (times[i] == 0) {
+        unpicked.push_back(i);
       }
-      std::size_t taken = walker;
-      while (choices[taken].empty()) {
-        --taken; // rounding at the top end: the last descent that has choices
+    }
+    // NOLINTNEXTLINE(readability-identifier-length)
+    for (std::size_t i = 0; i < Walkers; ++i) {
+      for (std::size_t copy = 1; copy < times[i]; ++copy) {
+        const std::size_t slot = unpicked.back();
+        unpicked.pop_back();
+        now[slot] = now[i];
+        source[slot] = i;
+        cells += copyCells;
       }
-      picked[k] = taken;
-      next.push_back(now[taken]);
-      cells += copyCells;
     }
     // NOLINTNEXTLINE(readability-identifier-length)
     for (std::size_t k = 0; k < Walkers; ++k) {
-      const std::vector<int>& from = choices[picked[k]];
+      const std::vector<int>& from = choices[source[k]];
       state = Mix(state);
       const int chosen = from[static_cast<std::size_t>(state % from.size())];
-      Filler& filler = next[k];
+      Filler& filler = now[k];
+      const std::uint64_t before = filler.Work();
       while (filler.Cell() < chosen) {
         filler.Pass();
+        ++cells;
       }
       filler.Place();
+      cells += filler.Work() - before + 1;
     }
-    now.swap(next);
   }
   return estimate;
 }
@@ -410,7 +446,9 @@ public:
       : row_(row), side_(side), target_(target),
         completions_(row.count == CountKind::Rows ? RowCompletions::Make(row, side, target)
                                                   : std::nullopt),
-        edge_(row.count == CountKind::Diagonals && target == row.maximum(side)) {}
+        edge_(row.count == CountKind::Diagonals && target == row.maximum(side)),
+        bands_(row.estimate == EstimateKind::Squares && target == row.maximum(side) &&
+               side % 2 == 0 && side / 2 <= MaskBits) {}
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
 
@@ -447,9 +485,10 @@ public:
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
       return 4 * static_cast<std::uint64_t>(side_);
     }
+    // Kings at the maximum leave too many boards to count but in their last band.
     Counter counter(filler);
-    const bool counted = counter.Run();
-    const std::uint64_t walked = counter.Steps() + filler.BoundCells();
+    const bool counted = (!bands_ || node.cell >= side_ * side_ - 2 * side_) && counter.Run();
+    const std::uint64_t walked = counter.Steps() + filler.Work();
     if (counted) {
       Exact(size, counter.Boards());
       return walked;
@@ -465,7 +504,14 @@ public:
       state = Mix(state ^ static_cast<std::uint64_t>(piece));
     }
     std::uint64_t cells = walked;
-    const long double estimate = Descend(filler, state, cells);
+    long double estimate = 0;
+    if (bands_) {
+      estimate = walk::KingsBelow(side_, node.pieces, node.cell, BandWalks, state);
+      const auto squares = static_cast<std::uint64_t>(side_ / 2);
+      cells += BandWalks * squares * squares * BandWork;
+    } else {
+      estimate = Descend(filler, state, cells);
+    }
     size.exact = false;
     size.estimate = std::max(estimate, ToLongDouble(size.count));
     return cells;
@@ -516,6 +562,7 @@ private:
   int target_;
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
   bool edge_;                                 // elephants at their maximum: counted on the edge
+  bool bands_; // kings at their maximum: estimated band by band past the prefix's band
 };
 
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "rules/rules.h"
@@ -28,6 +30,12 @@ std::vector<long double> SampleDiagonals(const Job& job);
 
 // Kings at the maximum: a band of 2 x 2 squares at a time, each drawn evenly given the one above.
 std::vector<long double> SampleKingBands(const Job& job);
+
+// Kings at the maximum: the boards whose cells before cell hold exactly pieces (ascending
+// cells), estimated by drawing the rest of the prefix's band walks times, and the bands below
+// it band by band, seeded with seed.
+long double KingsBelow(int side, const std::vector<int>& pieces, int cell, std::size_t walks,
+                       std::uint64_t seed);
 
 // Kinds that attack nearby cells alone: units of up to four cells in bands of two rows, 2 x 2
 // squares where squares (kings), else pairs of cells a jump joins (horses).

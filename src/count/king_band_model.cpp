@@ -101,6 +101,141 @@ struct KingBandModel : Defaults {
 
 } // namespace
 
+namespace {
+
+// The band a prefix of a board of kings at the maximum ends in: the band above it, and the
+// kings the prefix fixes in the band's squares.
+class PrefixBand {
+public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  PrefixBand(const KingBandModel& model, int side, int cell)
+      : model_(model), side_(side), cell_(cell), band_(cell / (2 * side)),
+        fixed_(static_cast<std::size_t>(model.squares), -1) {}
+
+  int Band() const { return band_; }
+
+  // Takes the prefix's pieces; false where no board shares them: the bands before must hold a
+  // king in each square.
+  bool Take(const std::vector<int>& pieces) {
+    const auto before = static_cast<std::size_t>(band_) * static_cast<std::size_t>(model_.squares);
+    const int first = 2 * band_ * side_; // the band's first cell
+    if (pieces.size() < before || (before > 0 && pieces[before - 1] >= first) ||
+        (pieces.size() > before && pieces[before] < first)) {
+      return false;
+    }
+    for (const int piece : pieces) {
+      const int x = piece / side_;
+      const int y = piece % side_;
+      const Mask bit = Mask{1} << static_cast<unsigned>(y / 2);
+      if (x / 2 == band_ - 1) {
+        above_.bottom |= x % 2 == 1 ? bit : 0;
+        above_.right |= y % 2 == 1 ? bit : 0;
+      } else if (x / 2 == band_) {
+        fixed_[static_cast<std::size_t>(y / 2)] = piece;
+      }
+    }
+    return true;
+  }
+
+  // The rows square's king may take with the band's switch point at point: bit 0 the top row,
+  // bit 1 the bottom one.
+  unsigned Rows(int square, int point) const {
+    const bool right = square >= point;
+    const int top = 2 * band_ * side_ + 2 * square + (right ? 1 : 0);
+    const int bottom = top + side_;
+    const int king = fixed_[static_cast<std::size_t>(square)];
+    if (king >= 0) {
+      return king == top ? 1U : (king == bottom ? 2U : 0U);
+    }
+    return (top >= cell_ && model_.TopFits(above_, square, right) ? 1U : 0U) |
+           (bottom >= cell_ ? 2U : 0U);
+  }
+
+  // The ways to finish the band with each switch point.
+  std::vector<long double> Ways() const {
+    std::vector<long double> ways(static_cast<std::size_t>(model_.squares) + 1, 1);
+    for (int point = 0; point <= model_.squares; ++point) {
+      for (int square = 0; square < model_.squares; ++square) {
+        const unsigned rows = Rows(square, point);
+        ways[static_cast<std::size_t>(point)] *= rows == 3U ? 2 : (rows == 0U ? 0 : 1);
+      }
+    }
+    return ways;
+  }
+
+  // Draws the rest of the band as the model draws a band: the switch point by its ways (all
+  // in all), a square that may take either row turning to the bottom one with the model's
+  // probability. Returns the draw's weight, one over its probability.
+  long double Draw(const std::vector<long double>& ways, long double all, std::mt19937_64& random,
+                   KingBandModel::State& state) const {
+    long double mark = Uniform(random) * all;
+    std::size_t point = 0;
+    while (point + 1 < ways.size() && mark >= ways[point]) {
+      mark -= ways[point];
+      ++point;
+    }
+    while (ways[point] == 0) {
+      --point; // rounding at the top end
+    }
+    long double weight = all / ways[point];
+    const long double turn = 1 / static_cast<long double>(model_.squares - band_ + 1);
+    state = {};
+    for (int square = 0; square < model_.squares; ++square) {
+      const unsigned rows = Rows(square, static_cast<int>(point));
+      bool bottom = rows == 2U;
+      if (rows == 3U) {
+        bottom = Uniform(random) < turn;
+        weight /= bottom ? turn : 1 - turn;
+      }
+      const Mask bit = Mask{1} << static_cast<unsigned>(square);
+      state.bottom |= bottom ? bit : 0;
+      state.right |= static_cast<std::size_t>(square) >= point ? bit : 0;
+    }
+    return weight;
+  }
+
+private:
+  const KingBandModel& model_;
+  int side_;
+  int cell_;
+  int band_;
+  KingBandModel::State above_;
+  std::vector<int> fixed_; // each square's king, -1 where the prefix fixes none
+};
+
+} // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+long double KingsBelow(int side, const std::vector<int>& pieces, int cell, std::size_t walks,
+                       std::uint64_t seed) {
+  const KingBandModel model{{}, side / 2};
+  PrefixBand band(model, side, cell);
+  if (band.Band() >= model.squares) {
+    const auto kings = static_cast<std::size_t>(model.squares);
+    return pieces.size() == kings * kings ? 1 : 0;
+  }
+  if (!band.Take(pieces)) {
+    return 0;
+  }
+  const std::vector<long double> ways = band.Ways();
+  long double all = 0;
+  for (const long double one : ways) {
+    all += one;
+  }
+  if (all == 0) {
+    return 0;
+  }
+  std::mt19937_64 random(seed);
+  std::vector<KingBandModel::State> starts(walks);
+  std::vector<long double> weights(walks);
+  for (std::size_t i = 0; i < walks; ++i) {
+    weights[i] = band.Draw(ways, all, random, starts[i]);
+  }
+  const int left = model.squares - band.Band() - 1;
+  return Run<KingBandModel>(model, left, walks, seed ^ 1U, nullptr)
+      .EstimateFrom(starts, band.Band() + 1, &weights);
+}
+
 std::vector<long double> SampleKingBands(const Job& job) {
   const KingBandModel model{{}, job.side / 2};
   return RunAll(model, job, model.Units()); // each band takes its kings

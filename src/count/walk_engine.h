@@ -40,17 +40,25 @@ public:
         groupStart_(static_cast<std::size_t>(target) + 2) {}
 
   // The run's estimate of the boards with target pieces.
-  long double Estimate() {
+  long double Estimate() { return EstimateFrom({typename Model::State{}}, 0); }
+
+  // The same for the units from first on, the walks starting from starts in turn, each start
+  // weighed by weights (1 where none): the weighed mean over starts of the boards below each.
+  long double EstimateFrom(const std::vector<typename Model::State>& starts, int first,
+                           const std::vector<long double>* weights = nullptr) {
     const int units = model_.Units();
-    if (target_ > units) {
+    if (target_ > units - first) {
       return 0;
     }
-    for (Walk& walk : now_) {
+    for (std::size_t i = 0; i < now_.size(); ++i) {
+      Walk& walk = now_[i];
+      walk.state = starts[i % starts.size()];
       model_.Survey(walk.state);
-      walk.guide = model_.Guide(walk.state, target_, units);
-      walk.weight = std::exp(walk.guide);
+      walk.guide = model_.Guide(walk.state, target_, units - first);
+      walk.weight =
+          std::exp(walk.guide) * (weights != nullptr ? (*weights)[i % weights->size()] : 1);
     }
-    for (int unit = 0; unit < units; ++unit) {
+    for (int unit = first; unit < units; ++unit) {
       if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
         return 0;
       }
