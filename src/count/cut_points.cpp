@@ -18,22 +18,25 @@ namespace {
 // this many random descents side by side, seeded from the prefix.
 constexpr std::uint64_t CountingSteps = 4096;
 constexpr std::size_t Walkers = 32;
+// A step of a walk over the cells (a cell passed, or a piece placed and lifted, and the bounds
+// checked) costs about as much as this many cells an attack visits.
+constexpr std::uint64_t StepCells = 8;
 // Copying a descent costs about as much as walking a cell for each CopyShare cells it holds.
 constexpr std::uint64_t CopyShare = 64;
 // The work, in cells walked, that the plan may spend on sizing prefixes for each part, and at
 // most (about a second on the 2-core machine): a few parts take little, many parts need fine
 // cuts.
 constexpr std::uint64_t PlanningCellsAPart = 60'000'000;
-constexpr std::uint64_t PlanningCells = 160'000'000;
+constexpr std::uint64_t PlanningCells = 320'000'000;
 // A prefix heavier than the mean part over this is cut further.
 constexpr long double Finer = 8;
 // Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
 // takes for a square of a band, in cells (it weighs every switch point).
 constexpr std::size_t BandWalks = 64;
-constexpr std::uint64_t BandWork = 4;
+constexpr std::uint64_t BandWork = 8;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
 // cells.
-constexpr std::uint64_t BoundArea = 192;
+constexpr std::uint64_t BoundArea = 64;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -286,7 +289,7 @@ void Choices(Filler& filler, std::vector<int>& choices, std::uint64_t& cells) {
   choices.clear();
   const int from = filler.Cell();
   while (!filler.AtEnd() && filler.Feasible()) {
-    ++cells;
+    cells += StepCells;
     if (filler.Free()) {
       filler.Place();
       if (filler.Feasible()) {
@@ -338,6 +341,7 @@ long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& ce
   std::vector<std::size_t> source(Walkers); // the descent each one's choices are drawn from
   std::vector<std::size_t> unpicked;
   const std::uint64_t copyCells = start.CopyCells();
+  cells += Walkers * copyCells;
   long double estimate = 1;
   while (!now.front().Done()) {
     std::uint64_t total = 0;
@@ -383,10 +387,10 @@ long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& ce
       const std::uint64_t before = filler.Work();
       while (filler.Cell() < chosen) {
         filler.Pass();
-        ++cells;
+        cells += StepCells;
       }
       filler.Place();
-      cells += filler.Work() - before + 1;
+      cells += filler.Work() - before + StepCells;
     }
   }
   return estimate;
@@ -488,7 +492,7 @@ public:
     // Kings at the maximum leave too many boards to count but in their last band.
     Counter counter(filler);
     const bool counted = (!bands_ || node.cell >= side_ * side_ - 2 * side_) && counter.Run();
-    const std::uint64_t walked = counter.Steps() + filler.Work();
+    const std::uint64_t walked = counter.Steps() * StepCells + filler.Work();
     if (counted) {
       Exact(size, counter.Boards());
       return walked;
@@ -573,7 +577,7 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
     for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
          i += static_cast<std::size_t>(threads)) {
       // Setting up a prefix costs a pass over the board however little is walked below it.
-      cells[static_cast<std::size_t>(first)] += std::max(planner.Size(nodes[i]), planner.Cells());
+      cells[static_cast<std::size_t>(first)] += planner.Size(nodes[i]) + 2 * planner.Cells();
     }
   };
   std::vector<std::thread> helpers;
