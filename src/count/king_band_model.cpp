@@ -99,10 +99,6 @@ struct KingBandModel : Defaults {
   }
 };
 
-} // namespace
-
-namespace {
-
 // The band a prefix of a board of kings at the maximum ends in: the band above it, and the
 // kings the prefix fixes in the band's squares.
 class PrefixBand {
