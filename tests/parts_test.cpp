@@ -299,4 +299,25 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
   }
 }
 
+// Nearly all boards of kings at the maximum lie along one chain of prefixes, kings on the top
+// rows: a plan that spends its work on the chain's light side branches ends with one prefix
+// holding several parts' boards (6.5 times the mean part at side 18 as 64 parts, before the
+// plan followed the chain). The prefixes stay in the order of the boards.
+TEST(KingsAtMaximum, PlanFollowsTheChainOfHeavyPrefixes) {
+  const Case c{2, 18, 81};
+  constexpr int Parts = 64;
+  const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
+  for (std::size_t i = 1; i < plan.prefixes.size(); ++i) {
+    ASSERT_LT(ComparePlacements(plan.prefixes[i - 1].start, plan.prefixes[i].start), 0) << i;
+  }
+  long double total = 0;
+  long double largest = 0;
+  for (int part = 1; part <= Parts; ++part) {
+    const long double boards = SizePart(plan, part).estimate;
+    total += boards;
+    largest = std::max(largest, boards);
+  }
+  EXPECT_LT(largest, 1.5L * total / Parts);
+}
+
 } // namespace

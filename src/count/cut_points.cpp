@@ -28,8 +28,11 @@ constexpr std::uint64_t CopyShare = 64;
 // cuts.
 constexpr std::uint64_t PlanningCellsAPart = 60'000'000;
 constexpr std::uint64_t PlanningCells = 320'000'000;
-// A prefix heavier than the mean part over this is cut further.
+// A prefix heavier than the mean part over this is cut further, in rounds: each round cuts
+// those within Spread of the heaviest, so that where nearly all boards lie along one chain of
+// prefixes, the work goes down the chain rather than to its light side branches.
 constexpr long double Finer = 8;
+constexpr long double Spread = 2;
 // Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
 // takes for a square of a band, in cells (it weighs every switch point).
 constexpr std::size_t BandWalks = 64;
@@ -461,6 +464,10 @@ public:
     return row_.count == CountKind::Rooks || completions_.has_value() || edge_;
   }
 
+  // Whether some prefixes may be counted by walking their boards, deeper ones more likely:
+  // kings at the maximum are counted in their last band alone.
+  bool CountsBelowSome() const { return !bands_; }
+
   Filler At(const Node& node) const {
     Filler filler(row_, side_, target_);
     filler.Follow(node.pieces, node.cell);
@@ -521,16 +528,41 @@ public:
     return cells;
   }
 
-  // The children of node where its boards split: by the cell of the next piece in the rest of
-  // the node's row, in the order of board indices (the row left empty first, then the piece
-  // on its last cell, ...). None where no board is left.
+  // The children of node where its boards split, in the order of board indices: by the cell
+  // of the next piece in the rest of the node's row (the row left empty first, then the piece
+  // on its last cell, ...); kings at the maximum by their next free cell, left empty, then
+  // taken. None where no board is left.
   std::vector<Node> Split(const Node& node) const {
     Filler filler = At(node);
     if (filler.Done() || filler.AtEnd()) {
       return {Make(filler)};
     }
-    const int rowEnd = (filler.Cell() / side_ + 1) * side_;
     std::vector<Node> children;
+    if (bands_) {
+      // Nearly all their boards have most kings on the top rows of the bands: a row of
+      // children a step would follow that chain too slowly.
+      filler.SkipForced();
+      if (filler.Done() || filler.AtEnd()) {
+        return {Make(filler)};
+      }
+      const bool free = filler.Free();
+      filler.Pass();
+      if (filler.Feasible()) {
+        filler.SkipForced();
+        children.push_back(Make(filler));
+      }
+      if (free) {
+        filler = At(node);
+        filler.SkipForced();
+        filler.Place();
+        if (filler.Feasible()) {
+          filler.SkipForced();
+          children.push_back(Make(filler));
+        }
+      }
+      return children;
+    }
+    const int rowEnd = (filler.Cell() / side_ + 1) * side_;
     while (filler.Cell() < rowEnd && filler.Feasible()) {
       if (filler.Free()) {
         filler.Place();
@@ -709,25 +741,33 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     std::uint64_t splits = 0;
     std::uint64_t children = 0;
     for (;;) {
-      const long double limit = Total(nodes) / parts / Finer;
-      // Then the estimated ones, so that where the walks reach, the parts are exact.
+      long double heaviest = 0;
+      for (const Node& node : nodes) {
+        heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
+      }
+      const long double limit = std::max(Total(nodes) / parts / Finer, heaviest / Spread);
+      // Then the estimated ones, where deeper prefixes may be counted, so that where the walks
+      // reach, the parts are exact.
       std::vector<std::size_t> heavy;
       for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!nodes[i].whole && (nodes[i].size.estimate > limit || !nodes[i].size.exact)) {
+        if (!nodes[i].whole && (nodes[i].size.estimate > limit ||
+                                (!nodes[i].size.exact && planner.CountsBelowSome()))) {
           heavy.push_back(i);
         }
       }
       const std::uint64_t perSplit =
           (spent / sized + 1) *
           (splits == 0 ? static_cast<std::uint64_t>(side) : (children + splits - 1) / splits);
-      // Half of what the work left allows: the children of deeper prefixes may cost more.
-      // While there are fewer prefixes than parts, one split a round at least, unless it alone
-      // would take the plan well past its time.
-      const bool few =
-          nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * PlanningCells;
+      // Half of what the work left allows: the children of deeper prefixes may cost more. One
+      // split a round at least while the work left allows it, or while there are fewer
+      // prefixes than parts, unless it alone would take the plan well past its time.
+      const bool oneAtLeast =
+          (nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * PlanningCells) ||
+          (spent < budget && budget - spent >= perSplit);
       const std::uint64_t room =
-          spent >= budget ? 0
-                          : std::max<std::uint64_t>((budget - spent) / perSplit / 2, few ? 1 : 0);
+          spent >= budget
+              ? 0
+              : std::max<std::uint64_t>((budget - spent) / perSplit / 2, oneAtLeast ? 1 : 0);
       if (heavy.empty() || room == 0) {
         break;
       }
