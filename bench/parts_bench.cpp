@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "count/cut_points.h"
+#include "count/estimate_models.h"
 #include "rules/rules.h"
 #include "search/range.h"
 
@@ -26,6 +27,9 @@ struct Case {
 // Runs up to this many boards have their parts counted by walking them; larger ones are cut
 // short there.
 constexpr long double Walkable = 2e6L;
+// Kings at the maximum: the walks, and the first seed, that size the plan's prefixes again.
+constexpr std::size_t ResizeWalks = 1024;
+constexpr std::uint64_t ResizeSeed = 0x5eed;
 
 long double PartBoards(const PartPlan& plan, int part) {
   const Sizing size = SizePart(plan, part);
@@ -54,8 +58,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::printf("%-18s %6s %8s %12s %10s %10s %8s\n", "case", "parts", "sized", "total", "max/mean",
-              "counted", "plan s");
+  std::printf("%-18s %6s %8s %12s %10s %10s %8s %8s\n", "case", "parts", "sized", "total",
+              "max/mean", "counted", "resized", "plan s");
   for (const Case& c : cases) {
     const PieceRow& row = *FindPiece(c.code);
     const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
@@ -99,14 +103,34 @@ int main(int argc, char** argv) {
           std::snprintf(counted, sizeof counted, "(< 1000 N)");
         }
       }
+      // Kings at the maximum past 16: each estimated prefix sized again with 16 times the walks
+      // and other seeds, the parts' balance by those sizes.
+      char resized[16] = "-";
+      if (!exact && row.estimate == EstimateKind::Squares && target == row.maximum(c.side)) {
+        long double all = 0;
+        long double most = 0;
+        for (int part = 1; part <= parts; ++part) {
+          long double boards = 0;
+          for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
+               i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
+            const PrefixSize& size = plan.prefixes[i];
+            boards += size.exact ? size.estimate
+                                 : walk::KingsBelow(c.side, size.start, size.cell, ResizeWalks,
+                                                    ResizeSeed + i);
+          }
+          all += boards;
+          most = std::max(most, boards);
+        }
+        std::snprintf(resized, sizeof resized, "%.2Lf", most / (all / parts));
+      }
       char name[32];
       std::snprintf(name, sizeof name, "%s %d / %d", row.name, c.side, target);
       char balance[16] = "(< 1000 N)";
       if (total >= 1000.0L * parts) {
         std::snprintf(balance, sizeof balance, "%.2Lf", largest / (total / parts));
       }
-      std::printf("%-18s %6d %8s %12.3Lg %10s %10s %8.2f\n", name, parts,
-                  exact ? "exact" : "estimate", total, balance, counted, seconds);
+      std::printf("%-18s %6d %8s %12.3Lg %10s %10s %8s %8.2f\n", name, parts,
+                  exact ? "exact" : "estimate", total, balance, counted, resized, seconds);
       std::fflush(stdout);
     }
   }

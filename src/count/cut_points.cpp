@@ -812,6 +812,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
   plan.prefixes.reserve(nodes.size());
   for (Node& node : nodes) {
     node.size.start = node.pieces;
+    node.size.cell = node.cell;
     plan.prefixes.push_back(std::move(node.size));
   }
   // Each cut at the prefix whose boards before it come nearest to its share of the total.

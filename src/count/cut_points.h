@@ -16,9 +16,10 @@ inline constexpr int MostParts = 1'000'000;
 // A stretch of the order holding the boards whose first cells are those of a prefix, sized
 // exactly or estimated.
 struct PrefixSize {
-  Placement start;          // the prefix's pieces: its first board in the order
-  bool exact = false;       // count holds the number of boards
-  mpz_class count = 0;      // exact: the boards; else a proven lower bound on them
+  Placement start;     // the prefix's pieces: its first board in the order
+  int cell = 0;        // the cells the prefix fixes, empty or not (a plan cut at its boards: 0)
+  bool exact = false;  // count holds the number of boards
+  mpz_class count = 0; // exact: the boards; else a proven lower bound on them
   long double estimate = 0; // the boards, exact or estimated
 };
 
