@@ -26,7 +26,7 @@ struct Case {
 
 // Runs up to this many boards have their parts counted by walking them; larger ones are cut
 // short there.
-constexpr long double Walkable = 2e6L;
+constexpr long double Walkable = 2e7L;
 // Kings at the maximum: the walks, and the first seed, that size the plan's prefixes again.
 constexpr std::size_t ResizeWalks = 1024;
 constexpr std::uint64_t ResizeSeed = 0x5eed;
