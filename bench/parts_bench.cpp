@@ -1,7 +1,8 @@
 // Parts: how evenly the cut points share a run out. For each case and number of parts, the
 // largest part's size over the mean from the plan's own part sizes (exact where every prefix
 // of the run was counted, else the descents' estimate), the same from the parts' boards
-// counted by walking them where the run is small enough, and the time the plan took.
+// counted by walking them where the run is small enough, kings at the maximum sized again with
+// more walks, and the time the plan took.
 // Usage: parts_bench [code side target [parts]]: one case alone (target 0: the maximum); with
 // parts, each part's size from the plan, one a line.
 #include <algorithm>
@@ -79,9 +80,10 @@ int main(int argc, char** argv) {
         total += boards;
         largest = std::max(largest, boards);
       }
-      // The parts' own boards, walked.
+      // The parts' own boards, walked where the plan puts the run within reach (a walk past
+      // it is cut short there).
       char counted[16] = "-";
-      if (!exact) {
+      if (!exact && total <= Walkable) {
         std::uint64_t all = 0;
         std::uint64_t most = 0;
         bool whole = true;
