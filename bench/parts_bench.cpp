@@ -28,6 +28,8 @@ struct Case {
 // Runs up to this many boards have their parts counted by walking them; larger ones are cut
 // short there.
 constexpr long double Walkable = 2e7L;
+// Plans of up to this many parts are checked so.
+constexpr int Checked = 64;
 // Kings at the maximum: the walks, and the first seed, that size the plan's prefixes again.
 constexpr std::size_t ResizeWalks = 1024;
 constexpr std::uint64_t ResizeSeed = 0x5eed;
@@ -64,7 +66,9 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     const PieceRow& row = *FindPiece(c.code);
     const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
-    for (const int parts : {2, 8, 64}) {
+    // The most parts a run takes, for the plan's time: its parts are not walked or sized again.
+    for (const int parts : {2, 8, 64, MostParts}) {
+      const bool check = parts <= Checked;
       M = c.side;
       N = target;
       const auto start = std::chrono::steady_clock::now();
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
       // The parts' own boards, walked where the plan puts the run within reach (a walk past
       // it is cut short there).
       char counted[16] = "-";
-      if (!exact && total <= Walkable) {
+      if (check && !exact && total <= Walkable) {
         std::uint64_t all = 0;
         std::uint64_t most = 0;
         bool whole = true;
@@ -108,7 +112,8 @@ int main(int argc, char** argv) {
       // Kings at the maximum past 16: each estimated prefix sized again with 16 times the walks
       // and other seeds, the parts' balance by those sizes.
       char resized[16] = "-";
-      if (!exact && row.estimate == EstimateKind::Squares && target == row.maximum(c.side)) {
+      if (check && !exact && row.estimate == EstimateKind::Squares &&
+          target == row.maximum(c.side)) {
         long double all = 0;
         long double most = 0;
         for (int part = 1; part <= parts; ++part) {

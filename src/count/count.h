@@ -65,6 +65,9 @@ public:
   // The boards with target pieces whose cells before cell hold exactly pieces (ascending
   // cells, none attacking another).
   mpz_class Below(const std::vector<int>& pieces, int cell) const;
+  // What Below takes for a prefix that ends at cell: the ways to fill a row that it goes
+  // through (one at the start of a row).
+  std::size_t Work(int cell) const;
 
   class Table;
 

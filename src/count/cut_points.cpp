@@ -40,6 +40,15 @@ constexpr std::uint64_t BandWork = 8;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
 // cells.
 constexpr std::uint64_t BoundArea = 64;
+// Keeping a prefix (its node and placements, the board fillers that size and cut it) costs
+// about this many cells beyond twice the board's, however little is walked below it; a round
+// of cuts goes over every prefix, at about RoundCells each. Plans of many thousand prefixes
+// (many parts of a run that counts every prefix) are bound by these.
+constexpr std::uint64_t PrefixCells = 2048;
+constexpr std::uint64_t RoundCells = 16;
+// Counting the boards below a prefix that ends inside a row costs about this many cells for
+// each way to fill the row.
+constexpr std::uint64_t RowSetCells = 8;
 
 std::uint64_t Mix(std::uint64_t value) {
   // NOLINTNEXTLINE(readability-magic-numbers)
@@ -490,7 +499,7 @@ public:
     }
     if (completions_) {
       Exact(size, completions_->Below(node.pieces, node.cell));
-      return static_cast<std::uint64_t>(side_);
+      return static_cast<std::uint64_t>(side_) + RowSetCells * completions_->Work(node.cell);
     }
     if (edge_) {
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
@@ -608,8 +617,8 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
   const auto work = [&](int first) {
     for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
          i += static_cast<std::size_t>(threads)) {
-      // Setting up a prefix costs a pass over the board however little is walked below it.
-      cells[static_cast<std::size_t>(first)] += planner.Size(nodes[i]) + 2 * planner.Cells();
+      cells[static_cast<std::size_t>(first)] +=
+          planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
     }
   };
   std::vector<std::thread> helpers;
@@ -741,6 +750,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     std::uint64_t splits = 0;
     std::uint64_t children = 0;
     for (;;) {
+      spent += nodes.size() * RoundCells;
       long double heaviest = 0;
       for (const Node& node : nodes) {
         heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);

@@ -197,6 +197,7 @@ class RowCompletions::Table {
 public:
   virtual ~Table() = default;
   virtual mpz_class Below(const std::vector<int>& pieces, int cell) const = 0;
+  virtual std::size_t Work(int cell) const = 0;
 };
 
 namespace {
@@ -273,6 +274,8 @@ public:
     }
     return true;
   }
+
+  std::size_t Work(int cell) const override { return cell % side_ == 0 ? 1 : rowSets_.size(); }
 
   mpz_class Below(const std::vector<int>& pieces, int cell) const override {
     const int placed = static_cast<int>(pieces.size());
@@ -352,3 +355,5 @@ std::optional<RowCompletions> RowCompletions::Make(const PieceRow& row, int side
 mpz_class RowCompletions::Below(const std::vector<int>& pieces, int cell) const {
   return table_->Below(pieces, cell);
 }
+
+std::size_t RowCompletions::Work(int cell) const { return table_->Work(cell); }
