@@ -554,19 +554,14 @@ public:
       if (filler.Done() || filler.AtEnd()) {
         return {Make(filler)};
       }
-      const bool free = filler.Free();
+      // Past the attacked cells the next cell is free.
+      Filler taken = filler;
+      taken.Place();
       filler.Pass();
-      if (filler.Feasible()) {
-        filler.SkipForced();
-        children.push_back(Make(filler));
-      }
-      if (free) {
-        filler = At(node);
-        filler.SkipForced();
-        filler.Place();
-        if (filler.Feasible()) {
-          filler.SkipForced();
-          children.push_back(Make(filler));
+      for (Filler* child : {&filler, &taken}) {
+        if (child->Feasible()) {
+          child->SkipForced();
+          children.push_back(Make(*child));
         }
       }
       return children;
