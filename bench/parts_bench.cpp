@@ -30,8 +30,10 @@ struct Case {
 constexpr long double Walkable = 2e7L;
 // Plans of up to this many parts are checked so.
 constexpr int Checked = 64;
-// Kings at the maximum: the walks, and the first seed, that size the plan's prefixes again.
+// Kings at the maximum and queens: the walks, and the first seed, that size the plan's
+// prefixes again.
 constexpr std::size_t ResizeWalks = 1024;
+constexpr std::size_t QueenResizeWalks = 4096;
 constexpr std::uint64_t ResizeSeed = 0x5eed;
 
 long double PartBoards(const PartPlan& plan, int part) {
@@ -109,11 +111,12 @@ int main(int argc, char** argv) {
           std::snprintf(counted, sizeof counted, "(< 1000 N)");
         }
       }
-      // Kings at the maximum past 16: each estimated prefix sized again with 16 times the walks
-      // and other seeds, the parts' balance by those sizes.
+      // Kings at the maximum past 16 and queens: each estimated prefix sized again with 16
+      // times the walks and other seeds, the parts' balance by those sizes.
       char resized[16] = "-";
-      if (check && !exact && row.estimate == EstimateKind::Squares &&
-          target == row.maximum(c.side)) {
+      const bool bands = row.estimate == EstimateKind::Squares && target == row.maximum(c.side);
+      const bool rows = row.estimate == EstimateKind::Queens;
+      if (check && !exact && (bands || rows)) {
         long double all = 0;
         long double most = 0;
         for (int part = 1; part <= parts; ++part) {
@@ -121,9 +124,16 @@ int main(int argc, char** argv) {
           for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
                i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
             const PrefixSize& size = plan.prefixes[i];
-            boards += size.exact ? size.estimate
-                                 : walk::KingsBelow(c.side, size.start, size.cell, ResizeWalks,
-                                                    ResizeSeed + i);
+            if (size.exact) {
+              boards += size.estimate;
+            } else if (bands) {
+              boards +=
+                  walk::KingsBelow(c.side, size.start, size.cell, ResizeWalks, ResizeSeed + i);
+            } else {
+              boards += walk::QueensBelow(c.side, target, size.start, size.cell, QueenResizeWalks,
+                                          ResizeSeed + i)
+                            .value_or(size.estimate);
+            }
           }
           all += boards;
           most = std::max(most, boards);

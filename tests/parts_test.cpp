@@ -299,6 +299,75 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
   }
 }
 
+// Queens are sized a row at a time below a prefix: against the boards of the whole run that
+// share it, for prefixes of two boards of the run ending at each row's start and right after
+// each queen, at the maximum and below it (rows left empty). Prefixes of fewer boards than the
+// plan counts by walking them are left out.
+TEST(QueensBelow, EstimateTheBoardsThatShareAPrefix) {
+  constexpr std::size_t Counted = 64;
+  for (const Case& c : {Case{1, 12, 12}, Case{1, 8, 6}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::vector<Placement> whole = Boards(c);
+    long double worst = 1;
+    int sized = 0;
+    for (const Placement& board : {whole[whole.size() / 3], whole[2 * whole.size() / 3]}) {
+      std::vector<int> cells;
+      for (int row = 0; row < c.side; ++row) {
+        cells.push_back(row * c.side);
+      }
+      for (const int piece : board) {
+        cells.push_back(piece + 1);
+      }
+      for (const int cell : cells) {
+        const auto before = [cell](const Placement& one) {
+          return Placement(one.begin(), std::lower_bound(one.begin(), one.end(), cell));
+        };
+        const Placement prefix = before(board);
+        const auto exact = static_cast<std::size_t>(
+            std::count_if(whole.begin(), whole.end(),
+                          [&](const Placement& other) { return before(other) == prefix; }));
+        if (exact < Counted) {
+          continue;
+        }
+        const std::optional<long double> estimate = walk::QueensBelow(
+            c.side, c.target, prefix, cell, 256, static_cast<std::uint64_t>(cell));
+        ASSERT_TRUE(estimate.has_value()) << cell;
+        worst = std::max({worst, *estimate / static_cast<long double>(exact),
+                          static_cast<long double>(exact) / *estimate});
+        ++sized;
+      }
+    }
+    EXPECT_GE(sized, 8) << "the case no longer has prefixes to size";
+    EXPECT_LT(worst, 1.5L) << "the estimate below a prefix, against its count";
+  }
+  // No board at the maximum leaves a row empty; a row begun without a queen is not sized.
+  EXPECT_EQ(walk::QueensBelow(8, 8, {}, 8, 256, 1), 0);
+  EXPECT_FALSE(walk::QueensBelow(8, 6, {}, 3, 256, 1).has_value());
+}
+
+// Queens at the maximum cut at prefixes: parts counted by walking them come within 1.5 of the
+// mean (the cell-by-cell descents put the largest of queens 14 as 64 parts at 2.05).
+TEST(QueensBelow, PartsCountedComeNearTheMean) {
+  const Case c{1, 14, 14};
+  constexpr int Parts = 64;
+  const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
+  M = c.side;
+  N = c.target;
+  std::uint64_t total = 0;
+  std::uint64_t largest = 0;
+  for (int part = 1; part <= Parts; ++part) {
+    std::uint64_t boards = 0;
+    ASSERT_TRUE(SearchRange(Row(c), PartRange(plan, part), [&boards] {
+      ++boards;
+      return true;
+    }));
+    total += boards;
+    largest = std::max(largest, boards);
+  }
+  EXPECT_EQ(total, 365'596U); // OEIS A000170
+  EXPECT_LT(static_cast<double>(largest), 1.5 * static_cast<double>(total) / Parts);
+}
+
 // Nearly all boards of kings at the maximum lie along one chain of prefixes, kings on the top
 // rows: a plan that spends its work on the chain's light side branches ends with one prefix
 // holding several parts' boards (6.5 times the mean part at side 18 as 64 parts, before the

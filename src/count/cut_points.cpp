@@ -37,6 +37,13 @@ constexpr long double Spread = 2;
 // takes for a square of a band, in cells (it weighs every switch point).
 constexpr std::size_t BandWalks = 64;
 constexpr std::uint64_t BandWork = 8;
+// Queens: the walks that estimate the rows below a prefix, a row at a time, and the work a walk
+// takes for a row, in cells: a step, and a look at each row left.
+constexpr std::size_t QueenWalks = 256;
+constexpr std::uint64_t QueenStepCells = 10;
+constexpr std::uint64_t QueenRowCells = 1;
+// Queens estimated at this many boards or fewer are counted where the count ends in time.
+constexpr long double FewBoards = 64;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
 // cells.
 constexpr std::uint64_t BoundArea = 64;
@@ -474,8 +481,12 @@ public:
   }
 
   // Whether some prefixes may be counted by walking their boards, deeper ones more likely:
-  // kings at the maximum are counted in their last band alone.
-  bool CountsBelowSome() const { return !bands_; }
+  // kings at the maximum are counted in their last band alone, and queens' rows are estimated
+  // closely enough that counting them is not worth cutting light prefixes for.
+  bool CountsBelowSome() const { return !bands_ && !Rows(); }
+
+  // Whether prefixes are estimated a row at a time (queens).
+  bool Rows() const { return row_.estimate == EstimateKind::Queens && side_ <= MaskBits; }
 
   Filler At(const Node& node) const {
     Filler filler(row_, side_, target_);
@@ -505,15 +516,6 @@ public:
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
       return 4 * static_cast<std::uint64_t>(side_);
     }
-    // Kings at the maximum leave too many boards to count but in their last band.
-    Counter counter(filler);
-    const bool counted = (!bands_ || node.cell >= side_ * side_ - 2 * side_) && counter.Run();
-    const std::uint64_t walked = counter.Steps() * StepCells + filler.Work();
-    if (counted) {
-      Exact(size, counter.Boards());
-      return walked;
-    }
-    size.count = static_cast<unsigned long>(counter.Boards());
     std::uint64_t state =
         // NOLINTNEXTLINE(readability-magic-numbers)
         Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
@@ -523,9 +525,30 @@ public:
     for (const int piece : node.pieces) {
       state = Mix(state ^ static_cast<std::uint64_t>(piece));
     }
-    std::uint64_t cells = walked;
+    // Queens are estimated a row at a time first: the walks cost less than a count that fails,
+    // and only prefixes with few boards are counted.
+    std::uint64_t cells = 0;
+    std::optional<long double> rows;
+    if (Rows()) {
+      const auto left = static_cast<std::uint64_t>(side_ - node.cell / side_);
+      rows = walk::QueensBelow(side_, target_, node.pieces, node.cell, QueenWalks, state);
+      cells +=
+          QueenWalks * left * (QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells);
+    }
+    // Kings at the maximum leave too many boards to count but in their last band.
+    Counter counter(filler);
+    const bool counted = (!bands_ || node.cell >= side_ * side_ - 2 * side_) &&
+                         (!rows || *rows <= FewBoards) && counter.Run();
+    cells += counter.Steps() * StepCells + filler.Work();
+    if (counted) {
+      Exact(size, counter.Boards());
+      return cells;
+    }
+    size.count = static_cast<unsigned long>(counter.Boards());
     long double estimate = 0;
-    if (bands_) {
+    if (rows) {
+      estimate = *rows;
+    } else if (bands_) {
       estimate = walk::KingsBelow(side_, node.pieces, node.cell, BandWalks, state);
       const auto squares = static_cast<std::uint64_t>(side_ / 2);
       cells += BandWalks * squares * squares * BandWork;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "rules/rules.h"
@@ -24,6 +25,11 @@ std::vector<long double> SampleRows(const Job& job, bool diagonals);
 
 // Queens: a row at a time, the tightest row next, guided by the free cells of the rows ahead.
 std::vector<long double> SampleQueens(const Job& job);
+
+// Queens: the boards whose cells before cell hold exactly pieces (ascending cells), estimated
+// by walks walks seeded with seed; nothing where the prefix ends in a row begun without a queen.
+std::optional<long double> QueensBelow(int side, int target, const std::vector<int>& pieces,
+                                       int cell, std::size_t walks, std::uint64_t seed);
 
 // Elephants: a falling diagonal at a time, the shortest first.
 std::vector<long double> SampleDiagonals(const Job& job);

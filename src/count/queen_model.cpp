@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "count/estimate_models.h"
@@ -72,16 +73,48 @@ struct QueenModel : Defaults {
   }
 };
 
-} // namespace
+// Below a prefix the walks score each free cell alike: looking a row ahead halves the walks
+// that fit in the plan's time and leaves their spread as it was.
+struct QueenPrefixModel : QueenModel {
+  static constexpr bool LookAhead = false;
+};
 
-std::vector<long double> SampleQueens(const Job& job) {
-  QueenModel model{};
-  model.side = job.side;
+template <class Model = QueenModel> Model MakeQueenModel(int side) {
+  Model model{};
+  model.side = side;
   model.logs[0] = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 1; i < model.logs.size(); ++i) {
     model.logs[i] = std::log(static_cast<double>(i));
   }
-  return RunAll(model, job, job.target);
+  return model;
+}
+
+} // namespace
+
+std::vector<long double> SampleQueens(const Job& job) {
+  return RunAll(MakeQueenModel(job.side), job, job.target);
+}
+
+std::optional<long double> QueensBelow(int side, int target, const std::vector<int>& pieces,
+                                       int cell, std::size_t walks, std::uint64_t seed) {
+  const auto model = MakeQueenModel<QueenPrefixModel>(side);
+  QueenModel::State start;
+  for (const int piece : pieces) {
+    start.row = piece / side;
+    model.Place(start, start.row, piece % side);
+    start.decided |= Mask{1} << start.row;
+  }
+  const int row = cell / side;
+  if (row < side && cell % side != 0 && (start.decided >> row & 1U) == 0) {
+    return std::nullopt; // a row begun and still empty: its first cells are out
+  }
+  start.decided |= LowBits(row);
+  const int left = target - static_cast<int>(pieces.size());
+  const int decided = Bits(start.decided);
+  if (left < 0) {
+    return 0;
+  }
+  return Run<QueenPrefixModel>(model, left, walks, seed, nullptr).EstimateFrom({start}, decided);
 }
 
 } // namespace walk
