@@ -33,15 +33,21 @@ constexpr std::uint64_t PlanningCells = 320'000'000;
 // prefixes, the work goes down the chain rather than to its light side branches.
 constexpr long double Finer = 8;
 constexpr long double Spread = 2;
+// Where work is left, estimated prefixes are cut down to the mean part over Finest.
+constexpr long double Finest = 512;
 // Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
 // takes for a square of a band, in cells (it weighs every switch point).
 constexpr std::size_t BandWalks = 64;
 constexpr std::uint64_t BandWork = 8;
-// Queens: the walks that estimate the rows below a prefix, a row at a time, and the work a walk
-// takes for a row, in cells: a step, and a look at each row left.
-constexpr std::size_t QueenWalks = 256;
+// Queens: the work a walk below a prefix takes for a row, in cells (a step, and a look at each
+// row left), and the walks: as many as QueenWalkCells allows for a walk over every row, within
+// bounds. Larger boards take fewer walks a prefix, so that the plan reaches prefixes small
+// enough for its parts.
 constexpr std::uint64_t QueenStepCells = 10;
 constexpr std::uint64_t QueenRowCells = 1;
+constexpr std::uint64_t QueenWalkCells = 106'496;
+constexpr std::uint64_t QueenFewestWalks = 64;
+constexpr std::uint64_t QueenMostWalks = 256;
 // Queens estimated at this many boards or fewer are counted where the count ends in time.
 constexpr long double FewBoards = 64;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
@@ -531,9 +537,12 @@ public:
     std::optional<long double> rows;
     if (Rows()) {
       const auto left = static_cast<std::uint64_t>(side_ - node.cell / side_);
-      rows = walk::QueensBelow(side_, target_, node.pieces, node.cell, QueenWalks, state);
-      cells +=
-          QueenWalks * left * (QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells);
+      const std::uint64_t row = QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells;
+      const std::uint64_t walks =
+          std::clamp(QueenWalkCells / (row * static_cast<std::uint64_t>(side_)), QueenFewestWalks,
+                     QueenMostWalks);
+      rows = walk::QueensBelow(side_, target_, node.pieces, node.cell, walks, state);
+      cells += walks * left * row;
     }
     // Kings at the maximum leave too many boards to count but in their last band.
     Counter counter(filler);
@@ -761,27 +770,43 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     }
     const std::uint64_t budget =
         std::min(PlanningCells, PlanningCellsAPart * static_cast<std::uint64_t>(parts));
-    // Rounds: the prefixes heavier than the mean part over Finer are split, heaviest first,
-    // as many as the work left allows at the work a prefix has taken so far.
+    // Rounds: the prefixes heavier than the mean part over finer (Finer, then smaller while
+    // work is left) are split, heaviest first, as many as the work left allows at the work a
+    // prefix has taken so far.
     std::uint64_t sized = 1;
     // Splits so far and the children they made: a split costs about its children's sizing.
     std::uint64_t splits = 0;
     std::uint64_t children = 0;
+    long double finer = Finer;
     for (;;) {
       spent += nodes.size() * RoundCells;
       long double heaviest = 0;
       for (const Node& node : nodes) {
         heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
       }
-      const long double limit = std::max(Total(nodes) / parts / Finer, heaviest / Spread);
-      // Then the estimated ones, where deeper prefixes may be counted, so that where the walks
-      // reach, the parts are exact.
+      bool estimated = false;
+      for (const Node& node : nodes) {
+        estimated = estimated || (!node.whole && !node.size.exact);
+      }
+      long double limit = 0;
       std::vector<std::size_t> heavy;
-      for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!nodes[i].whole && (nodes[i].size.estimate > limit ||
-                                (!nodes[i].size.exact && planner.CountsBelowSome()))) {
-          heavy.push_back(i);
+      for (;;) {
+        limit = std::max(Total(nodes) / parts / finer, heaviest / Spread);
+        // Then the estimated ones, where deeper prefixes may be counted, so that where the
+        // walks reach, the parts are exact.
+        heavy.clear();
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+          if (!nodes[i].whole && (nodes[i].size.estimate > limit ||
+                                  (!nodes[i].size.exact && planner.CountsBelowSome()))) {
+            heavy.push_back(i);
+          }
         }
+        // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
+        // children are sized with walks of their own, so the parts rest on more walks.
+        if (!heavy.empty() || !estimated || finer >= Finest) {
+          break;
+        }
+        finer *= 2;
       }
       const std::uint64_t perSplit =
           (spent / sized + 1) *
