@@ -312,6 +312,7 @@ TEST(QueensBelow, EstimateTheBoardsThatShareAPrefix) {
     int sized = 0;
     for (const Placement& board : {whole[whole.size() / 3], whole[2 * whole.size() / 3]}) {
       std::vector<int> cells;
+      cells.reserve(static_cast<std::size_t>(c.side) + board.size());
       for (int row = 0; row < c.side; ++row) {
         cells.push_back(row * c.side);
       }

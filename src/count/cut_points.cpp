@@ -33,8 +33,10 @@ constexpr std::uint64_t PlanningCells = 320'000'000;
 // prefixes, the work goes down the chain rather than to its light side branches.
 constexpr long double Finer = 8;
 constexpr long double Spread = 2;
-// Where work is left, estimated prefixes are cut down to the mean part over Finest.
+// Where work is left and the mean part holds RefinedBoards or more (about ten minutes of
+// writing queens), estimated prefixes are cut down to the mean part over Finest.
 constexpr long double Finest = 512;
+constexpr long double RefinedBoards = 1e8L;
 // Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
 // takes for a square of a band, in cells (it weighs every switch point).
 constexpr std::size_t BandWalks = 64;
@@ -802,8 +804,10 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
           }
         }
         // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
-        // children are sized with walks of their own, so the parts rest on more walks.
-        if (!heavy.empty() || !estimated || finer >= Finest) {
+        // children are sized with walks of their own, so the parts rest on more walks. Not for
+        // parts of a few minutes' writing, whose runs the plan's time would weigh on.
+        if (!heavy.empty() || !estimated || finer >= Finest ||
+            Total(nodes) / parts < RefinedBoards) {
           break;
         }
         finer *= 2;

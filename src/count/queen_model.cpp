@@ -95,6 +95,7 @@ std::vector<long double> SampleQueens(const Job& job) {
   return RunAll(MakeQueenModel(job.side), job, job.target);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<long double> QueensBelow(int side, int target, const std::vector<int>& pieces,
                                        int cell, std::size_t walks, std::uint64_t seed) {
   const auto model = MakeQueenModel<QueenPrefixModel>(side);
