@@ -95,9 +95,10 @@ std::vector<long double> SampleQueens(const Job& job) {
   return RunAll(MakeQueenModel(job.side), job, job.target);
 }
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+// NOLINTBEGIN(bugprone-easily-swappable-parameters)
 std::optional<long double> QueensBelow(int side, int target, const std::vector<int>& pieces,
                                        int cell, std::size_t walks, std::uint64_t seed) {
+  // NOLINTEND(bugprone-easily-swappable-parameters)
   const auto model = MakeQueenModel<QueenPrefixModel>(side);
   QueenModel::State start;
   for (const int piece : pieces) {
