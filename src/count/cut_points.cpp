@@ -14,8 +14,9 @@
 
 namespace {
 
-// Exact counts walk at most this many cells of a prefix; past it the prefix is estimated by
-// this many random descents side by side, seeded from the prefix.
+// Exact counts walk at most this many cells of a prefix; past it the prefix is estimated,
+// where no walk of the kind's own does it, by this many random descents side by side, seeded
+// from the prefix.
 constexpr std::uint64_t CountingSteps = 4096;
 constexpr std::size_t Walkers = 32;
 // A step of a walk over the cells (a cell passed, or a piece placed and lifted, and the bounds
@@ -783,17 +784,20 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     for (;;) {
       spent += nodes.size() * RoundCells;
       long double heaviest = 0;
-      for (const Node& node : nodes) {
-        heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
-      }
       bool estimated = false;
       for (const Node& node : nodes) {
+        heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
         estimated = estimated || (!node.whole && !node.size.exact);
       }
+      const long double total = Total(nodes);
+      // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
+      // children are sized with walks of their own, so the parts rest on more walks. Not for
+      // parts of a few minutes' writing, whose runs the plan's time would weigh on.
+      const bool refined = estimated && total / parts >= RefinedBoards;
       long double limit = 0;
       std::vector<std::size_t> heavy;
       for (;;) {
-        limit = std::max(Total(nodes) / parts / finer, heaviest / Spread);
+        limit = std::max(total / parts / finer, heaviest / Spread);
         // Then the estimated ones, where deeper prefixes may be counted, so that where the
         // walks reach, the parts are exact.
         heavy.clear();
@@ -803,11 +807,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
             heavy.push_back(i);
           }
         }
-        // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
-        // children are sized with walks of their own, so the parts rest on more walks. Not for
-        // parts of a few minutes' writing, whose runs the plan's time would weigh on.
-        if (!heavy.empty() || !estimated || finer >= Finest ||
-            Total(nodes) / parts < RefinedBoards) {
+        if (!heavy.empty() || !refined || finer >= Finest) {
           break;
         }
         finer *= 2;

@@ -112,11 +112,11 @@ std::optional<long double> QueensBelow(int side, int target, const std::vector<i
   }
   start.decided |= LowBits(row);
   const int left = target - static_cast<int>(pieces.size());
-  const int decided = Bits(start.decided);
   if (left < 0) {
     return 0;
   }
-  return Run<QueenPrefixModel>(model, left, walks, seed, nullptr).EstimateFrom({start}, decided);
+  return Run<QueenPrefixModel>(model, left, walks, seed, nullptr)
+      .EstimateFrom({start}, Bits(start.decided));
 }
 
 } // namespace walk
