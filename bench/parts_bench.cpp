@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "board/board.h"
@@ -31,8 +32,8 @@ constexpr long double Walkable = 2e7L;
 // Plans of up to this many parts are checked so.
 constexpr int Checked = 64;
 // Kings at the maximum and queens: the walks, and the first seed, that size the plan's
-// prefixes again.
-constexpr std::size_t ResizeWalks = 1024;
+// prefixes again, 16 times the plan's (kings: one sample for all).
+constexpr std::size_t SharedResizeWalks = 4096;
 constexpr std::size_t QueenResizeWalks = 4096;
 constexpr std::uint64_t ResizeSeed = 0x5eed;
 
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
       const bool bands = row.estimate == EstimateKind::Squares && target == row.maximum(c.side);
       const bool rows = row.estimate == EstimateKind::Queens;
       if (check && !exact && (bands || rows)) {
+        std::optional<walk::KingsSample> shared;
+        if (bands) {
+          shared.emplace(c.side, SharedResizeWalks, ResizeSeed);
+        }
         long double all = 0;
         long double most = 0;
         for (int part = 1; part <= parts; ++part) {
@@ -128,8 +133,7 @@ int main(int argc, char** argv) {
             if (size.exact) {
               boards += size.estimate;
             } else if (bands) {
-              boards +=
-                  walk::KingsBelow(c.side, size.start, size.cell, ResizeWalks, ResizeSeed + i);
+              boards += shared->Below(size.start, size.cell);
             } else {
               boards += walk::QueensBelow(c.side, target, size.start, size.cell, QueenResizeWalks,
                                           ResizeSeed + i)

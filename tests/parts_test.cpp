@@ -264,9 +264,12 @@ TEST(ElephantsAtMaximum, CountTheBoardsThatShareAPrefix) {
 
 namespace {
 
-// Kings at the maximum past 16 are sized by drawing the rest of a prefix's band and walking the
-// bands below it: against the exact count below prefixes of a board of sides 12 and 16, ending
-// at every cell of its first bands, where the bands left are most and their futures differ most.
+// Kings at the maximum past 16 are sized by one sample of the bands' switch points, the
+// columns' turns counted for each: against the exact count below prefixes of a board of sides
+// 12 and 16, ending at every cell, so in every band (the prefix's band is summed over, the
+// bands below drawn). A prefix's size is the sum of its two children's (the next cell left
+// empty, or taken where no king attacks it) where they end in its band: the sample sizes them
+// alike, so the sum is exact.
 TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
   for (const int side : {12, 16}) {
     SCOPED_TRACE("side " + std::to_string(side));
@@ -283,19 +286,29 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
       board = CurrentPlacement();
       return ++seen < 100'000;
     });
+    const walk::KingsSample sample(side, 256, 7);
     long double worst = 1;
-    for (int cell = 0; cell <= 4 * side; ++cell) {
-      const Placement prefix(board.begin(), std::lower_bound(board.begin(), board.end(), cell));
+    for (int cell = 0; cell <= side * side; ++cell) {
+      Placement prefix(board.begin(), std::lower_bound(board.begin(), board.end(), cell));
       const long double exact = ToLongDouble(completions->Below(prefix, cell));
-      const long double estimate =
-          walk::KingsBelow(side, prefix, cell, 64, static_cast<std::uint64_t>(cell) + 1);
+      const long double estimate = sample.Below(prefix, cell);
       ASSERT_GT(exact, 0);
       worst = std::max({worst, estimate / exact, exact / estimate});
+      if (cell < side * side && (cell + 1) % (2 * side) != 0) {
+        const long double empty = sample.Below(prefix, cell + 1);
+        const bool free = std::none_of(prefix.begin(), prefix.end(), [&](int king) {
+          return std::abs(king / side - cell / side) <= 1 &&
+                 std::abs(king % side - cell % side) <= 1;
+        });
+        prefix.push_back(cell);
+        const long double taken = free ? sample.Below(prefix, cell + 1) : 0;
+        EXPECT_NEAR(empty + taken, estimate, 1e-9L * estimate) << "cell " << cell;
+      }
     }
-    EXPECT_LT(worst, 2) << "the estimate below a prefix, against its count";
+    EXPECT_LT(worst, 1.2) << "the estimate below a prefix, against its count";
     // Prefixes no board shares: the first band left empty, a square of the first band empty.
-    EXPECT_EQ(walk::KingsBelow(side, {}, 2 * side, 64, 1), 0);
-    EXPECT_EQ(walk::KingsBelow(side, {}, side + 2, 64, 1), 0);
+    EXPECT_EQ(sample.Below({}, 2 * side), 0);
+    EXPECT_EQ(sample.Below({}, side + 2), 0);
   }
 }
 

@@ -38,10 +38,13 @@ constexpr long double Spread = 2;
 // writing queens), estimated prefixes are cut down to the mean part over Finest.
 constexpr long double Finest = 512;
 constexpr long double RefinedBoards = 1e8L;
-// Kings at the maximum: the walks that estimate the bands below a prefix, and the work a walk
-// takes for a square of a band, in cells (it weighs every switch point).
-constexpr std::size_t BandWalks = 64;
-constexpr std::uint64_t BandWork = 8;
+// Kings at the maximum: the walks of the one sample that sizes every prefix (their sizes err
+// together, so the parts' balance gains from every walk), and the work a walk takes for a band,
+// in cells for each square squared: counting the columns' turns for every switch point of the
+// prefix's band, or drawing one, resampled, in the sample.
+constexpr std::size_t SharedWalks = 256;
+constexpr std::uint64_t ChainCells = 2;
+constexpr std::uint64_t DrawCells = 4;
 // Queens: the work a walk below a prefix takes for a row, in cells (a step, and a look at each
 // row left), and the walks: as many as QueenWalkCells allows for a walk over every row, within
 // bounds. Larger boards take fewer walks a prefix, so that the plan reaches prefixes small
@@ -480,7 +483,17 @@ public:
                                                   : std::nullopt),
         edge_(row.count == CountKind::Diagonals && target == row.maximum(side)),
         bands_(row.estimate == EstimateKind::Squares && target == row.maximum(side) &&
-               side % 2 == 0 && side / 2 <= MaskBits) {}
+               side % 2 == 0 && side / 2 <= MaskBits) {
+    if (bands_ && !completions_) {
+      shared_.emplace(side, SharedWalks, Mix(static_cast<std::uint64_t>(side)));
+    }
+  }
+
+  // The work the planner took before sizing any prefix, in cells.
+  std::uint64_t Setup() const {
+    const auto squares = static_cast<std::uint64_t>(side_ / 2);
+    return shared_ ? SharedWalks * squares * squares * squares * DrawCells : 0;
+  }
 
   std::uint64_t Cells() const { return static_cast<std::uint64_t>(side_) * side_; }
 
@@ -561,9 +574,9 @@ public:
     if (rows) {
       estimate = *rows;
     } else if (bands_) {
-      estimate = walk::KingsBelow(side_, node.pieces, node.cell, BandWalks, state);
       const auto squares = static_cast<std::uint64_t>(side_ / 2);
-      cells += BandWalks * squares * squares * BandWork;
+      estimate = shared_->Below(node.pieces, node.cell);
+      cells += SharedWalks * squares * squares * ChainCells;
     } else {
       estimate = Descend(filler, state, cells);
     }
@@ -638,6 +651,7 @@ private:
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
   bool edge_;                                 // elephants at their maximum: counted on the edge
   bool bands_; // kings at their maximum: estimated band by band past the prefix's band
+  std::optional<walk::KingsSample> shared_; // and in their first band, by one sample
 };
 
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
@@ -759,7 +773,9 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     nodes[0].whole = true;
   } else {
     const Planner planner(row, side, target);
-    std::uint64_t spent = SizeAll(planner, nodes, threads);
+    // The planner's own setup counts against the work allowed, not as work a prefix takes.
+    const std::uint64_t setup = planner.Setup();
+    std::uint64_t spent = setup + SizeAll(planner, nodes, threads);
     // A run the walk may reach is cut at its boards, unless every prefix is counted: those
     // prefixes cut as evenly, for less. A run sized far past the walk's reach, or not sized, is
     // not tried.
@@ -813,7 +829,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
         finer *= 2;
       }
       const std::uint64_t perSplit =
-          (spent / sized + 1) *
+          ((spent - setup) / sized + 1) *
           (splits == 0 ? static_cast<std::uint64_t>(side) : (children + splits - 1) / splits);
       // Half of what the work left allows: the children of deeper prefixes may cost more. One
       // split a round at least while the work left allows it, or while there are fewer

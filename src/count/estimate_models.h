@@ -37,9 +37,30 @@ std::vector<long double> SampleDiagonals(const Job& job);
 // Kings at the maximum: a band of 2 x 2 squares at a time, each drawn evenly given the one above.
 std::vector<long double> SampleKingBands(const Job& job);
 
+// Kings at the maximum below any prefix: walks walks, seeded with seed, draw the switch points
+// of the bands from the last up, and the boards below a prefix ending in a band are counted
+// for each walk's bands below it. Prefixes sized by one sample err together.
+class KingsSample {
+public:
+  KingsSample(int side, std::size_t walks, std::uint64_t seed);
+  // The boards whose cells before cell hold exactly pieces (ascending cells).
+  long double Below(const std::vector<int>& pieces, int cell) const;
+
+private:
+  // The walks as they were with the bands below one drawn.
+  struct Sample {
+    std::vector<std::vector<int>> points; // each walk's switch points
+    std::vector<double> boards;           // the boards each walk's switch points leave
+    std::vector<double> weights;          // each walk's weight, over the mean
+    long double scale = 1;                // the walks' mean weight, multiplied over the bands
+  };
+  int side_;
+  int n_;                       // squares a band
+  std::vector<Sample> samples_; // by the band the prefixes end in
+};
+
 // Kings at the maximum: the boards whose cells before cell hold exactly pieces (ascending
-// cells), estimated by drawing the rest of the prefix's band walks times, and the bands below
-// it band by band, seeded with seed.
+// cells), estimated by a sample of their own.
 long double KingsBelow(int side, const std::vector<int>& pieces, int cell, std::size_t walks,
                        std::uint64_t seed);
 
