@@ -46,7 +46,6 @@ public:
   // The boards whose cells before cell hold exactly pieces (ascending cells).
   long double Below(const std::vector<int>& pieces, int cell) const;
 
-private:
   // The walks as they were with the bands below one drawn.
   struct Sample {
     std::vector<std::vector<int>> points; // each walk's switch points
@@ -54,15 +53,12 @@ private:
     std::vector<double> weights;          // each walk's weight, over the mean
     long double scale = 1;                // the walks' mean weight, multiplied over the bands
   };
+
+private:
   int side_;
   int n_;                       // squares a band
   std::vector<Sample> samples_; // by the band the prefixes end in
 };
-
-// Kings at the maximum: the boards whose cells before cell hold exactly pieces (ascending
-// cells), estimated by a sample of their own.
-long double KingsBelow(int side, const std::vector<int>& pieces, int cell, std::size_t walks,
-                       std::uint64_t seed);
 
 // Kinds that attack nearby cells alone: units of up to four cells in bands of two rows, 2 x 2
 // squares where squares (kings), else pairs of cells a jump joins (horses).
