@@ -650,8 +650,8 @@ private:
   int target_;
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
   bool edge_;                                 // elephants at their maximum: counted on the edge
-  bool bands_; // kings at their maximum: estimated band by band past the prefix's band
-  std::optional<walk::KingsSample> shared_; // and in their first band, by one sample
+  bool bands_;                                // kings at their maximum
+  std::optional<walk::KingsSample> shared_;   // past 16: every prefix sized by one sample
 };
 
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node

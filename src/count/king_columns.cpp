@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "count/estimate_models.h"
+#include "count/walk_model.h"
 
 namespace walk {
 
@@ -57,11 +58,7 @@ public:
   // The chains of turns within domain's left side, barred at the prepared corners.
   double Count(const Domain& domain) {
     Forward(domain, -1, -1, -1);
-    double all = 0;
-    for (int turn = 0; turn <= n_; ++turn) {
-      all += forward_[At(n_ - 1, turn)];
-    }
-    return all;
+    return Whole();
   }
 
   // The same for each switch point of band, into counts by the switch point, the prepared
@@ -84,11 +81,7 @@ public:
       Step(run_, step_, point - 1, domain, Corners{1, -1, -1});
       counts[static_cast<std::size_t>(point)] = Dot(step_, backward_, point);
     }
-    double all = 0;
-    for (int turn = 0; turn <= n_; ++turn) {
-      all += forward_[At(n_ - 1, turn)];
-    }
-    counts[static_cast<std::size_t>(n_)] = all;
+    counts[static_cast<std::size_t>(n_)] = Whole();
   }
 
 private:
@@ -99,6 +92,15 @@ private:
     int one;
     int two;
   };
+
+  // The forward chains through the last column.
+  double Whole() const {
+    double all = 0;
+    for (int turn = 0; turn <= n_; ++turn) {
+      all += forward_[At(n_ - 1, turn)];
+    }
+    return all;
+  }
 
   std::size_t At(int column, int turn) const {
     return static_cast<std::size_t>(column) * width_ + static_cast<std::size_t>(turn);
@@ -256,9 +258,8 @@ private:
 // Draws walks indices by weight, systematically: evenly spaced points, one offset.
 std::vector<std::size_t> Resample(const std::vector<double>& weights, double total,
                                   std::size_t walks, std::mt19937_64& random) {
-  std::uniform_real_distribution<double> uniform(0, 1);
   std::vector<std::size_t> picks(walks);
-  const double offset = uniform(random);
+  const double offset = Uniform(random);
   std::size_t index = 0;
   double below = weights[0];
   for (std::size_t walk = 0; walk < walks; ++walk) {
@@ -275,13 +276,8 @@ std::vector<std::size_t> Resample(const std::vector<double>& weights, double tot
 }
 
 // Draws an index by weight (options' sum is total).
-std::size_t DrawOne(const std::vector<double>& options, std::mt19937_64& random) {
-  double total = 0;
-  for (const double one : options) {
-    total += one;
-  }
-  std::uniform_real_distribution<double> uniform(0, 1);
-  double mark = uniform(random) * total;
+std::size_t DrawOne(const std::vector<double>& options, double total, std::mt19937_64& random) {
+  double mark = Uniform(random) * total;
   std::size_t index = 0;
   while (index + 1 < options.size() && mark >= options[index]) {
     mark -= options[index];
@@ -341,16 +337,16 @@ bool DrawBand(Chain& chain, const Chain::Domain& open, int band, KingsSample::Sa
   // into the scale.
   const std::size_t walks = now.points.size();
   std::vector<std::vector<double>> choices(walks);
+  std::vector<double> sums(walks, 0);
   double total = 0;
   for (std::size_t walk = 0; walk < walks; ++walk) {
     const std::vector<int>& points = now.points[walk];
     chain.Prepare(points, band + 1);
     chain.Counts(band, points[static_cast<std::size_t>(band) + 1], -1, open, choices[walk]);
-    double sum = 0;
     for (const double one : choices[walk]) {
-      sum += one;
+      sums[walk] += one;
     }
-    now.weights[walk] *= sum / now.boards[walk];
+    now.weights[walk] *= sums[walk] / now.boards[walk];
     total += now.weights[walk];
   }
   if (total == 0) {
@@ -378,7 +374,7 @@ bool DrawBand(Chain& chain, const Chain::Domain& open, int band, KingsSample::Sa
   std::vector<std::vector<int>> points(walks);
   for (std::size_t walk = 0; walk < walks; ++walk) {
     const std::vector<double>& options = choices[picks[walk]];
-    const std::size_t point = DrawOne(options, random);
+    const std::size_t point = DrawOne(options, sums[picks[walk]], random);
     points[walk] = now.points[picks[walk]];
     points[walk][static_cast<std::size_t>(band)] = static_cast<int>(point);
     now.boards[walk] = options[point];
