@@ -120,8 +120,10 @@ int main(int argc, char** argv) {
       const bool rows = row.estimate == EstimateKind::Queens;
       if (check && !exact && (bands || rows)) {
         std::optional<walk::KingsSample> shared;
+        std::optional<walk::KingsCursor> cursor; // the prefixes in order share their rows
         if (bands) {
           shared.emplace(c.side, SharedResizeWalks, ResizeSeed);
+          cursor.emplace(*shared);
         }
         long double all = 0;
         long double most = 0;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
             if (size.exact) {
               boards += size.estimate;
             } else if (bands) {
-              boards += shared->Below(size.start, size.cell);
+              boards += cursor->Below(size.start, size.cell);
             } else {
               boards += walk::QueensBelow(c.side, target, size.start, size.cell, QueenResizeWalks,
                                           ResizeSeed + i)

@@ -269,7 +269,10 @@ namespace {
 // 12 and 16, ending at every cell, so in every band (the prefix's band is summed over, the
 // bands below drawn). A prefix's size is the sum of its two children's (the next cell left
 // empty, or taken where no king attacks it) where they end in its band: the sample sizes them
-// alike, so the sum is exact.
+// alike, so the sum is exact. The cursor the plan follows chains with, which keeps each walk's
+// chains from one prefix to the next, sizes them as the sample does, whether the next prefix
+// shares most columns with the last (the board's own, and its children) or none (those of
+// another board, in between).
 TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
   for (const int side : {12, 16}) {
     SCOPED_TRACE("side " + std::to_string(side));
@@ -281,12 +284,17 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
     M = side;
     N = c.target;
     Placement board;
+    Placement other;
     std::uint64_t seen = 0;
     Search(Row(c), [&] {
-      board = CurrentPlacement();
+      (seen < 50'000 ? other : board) = CurrentPlacement();
       return ++seen < 100'000;
     });
     const walk::KingsSample sample(side, 256, 7);
+    walk::KingsCursor cursor(sample);
+    const auto same = [&](const Placement& prefix, int cell, long double size) {
+      EXPECT_NEAR(cursor.Below(prefix, cell), size, 1e-9L * size) << "cell " << cell;
+    };
     long double worst = 1;
     for (int cell = 0; cell <= side * side; ++cell) {
       Placement prefix(board.begin(), std::lower_bound(board.begin(), board.end(), cell));
@@ -294,15 +302,25 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
       const long double estimate = sample.Below(prefix, cell);
       ASSERT_GT(exact, 0);
       worst = std::max({worst, estimate / exact, exact / estimate});
+      same(prefix, cell, estimate);
       if (cell < side * side && (cell + 1) % (2 * side) != 0) {
         const long double empty = sample.Below(prefix, cell + 1);
+        same(prefix, cell + 1, empty);
         const bool free = std::none_of(prefix.begin(), prefix.end(), [&](int king) {
           return std::abs(king / side - cell / side) <= 1 &&
                  std::abs(king % side - cell % side) <= 1;
         });
         prefix.push_back(cell);
         const long double taken = free ? sample.Below(prefix, cell + 1) : 0;
+        if (free) {
+          same(prefix, cell + 1, taken);
+        }
         EXPECT_NEAR(empty + taken, estimate, 1e-9L * estimate) << "cell " << cell;
+      }
+      if (cell % 3 == 0) {
+        const Placement elsewhere(other.begin(),
+                                  std::lower_bound(other.begin(), other.end(), cell));
+        same(elsewhere, cell, sample.Below(elsewhere, cell));
       }
     }
     EXPECT_LT(worst, 1.2) << "the estimate below a prefix, against its count";

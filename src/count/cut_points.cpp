@@ -45,6 +45,10 @@ constexpr long double RefinedBoards = 1e8L;
 constexpr std::size_t SharedWalks = 256;
 constexpr std::uint64_t ChainCells = 2;
 constexpr std::uint64_t DrawCells = 4;
+// Following a chain of prefixes: a column's chains stepped for one walk cost about this many
+// cells for each square, and a row the chain enters about RowSteps steps for each square.
+constexpr std::uint64_t StepChainCells = 2;
+constexpr std::uint64_t RowSteps = 2;
 // Queens: the work a walk below a prefix takes for a row, in cells (a step, and a look at each
 // row left), and the walks: as many as QueenWalkCells allows for a walk over every row, within
 // bounds. Larger boards take fewer walks a prefix, so that the plan reaches prefixes small
@@ -472,6 +476,7 @@ struct Node {
   int cell = 0;
   PrefixSize size;
   bool whole = false; // the prefix is a single board, or nothing can be cut from it
+  bool sized = false; // sized where it was made
 };
 
 class Planner {
@@ -588,13 +593,20 @@ public:
   // The children of node where its boards split, in the order of board indices: by the cell
   // of the next piece in the rest of the node's row (the row left empty first, then the piece
   // on its last cell, ...); kings at the maximum by their next free cell, left empty, then
-  // taken. None where no board is left.
-  std::vector<Node> Split(const Node& node) const {
+  // taken, and past 16 down the chain of the heavier child (see Follow). None where no board
+  // is left. Adds the cells walked to cells.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  std::vector<Node> Split(const Node& node, long double limit, walk::KingsCursor* cursor,
+                          std::uint64_t& cells) const {
     Filler filler = At(node);
+    cells += Cells();
     if (filler.Done() || filler.AtEnd()) {
       return {Make(filler)};
     }
     std::vector<Node> children;
+    if (cursor != nullptr && node.cell < LastBand()) {
+      return Follow(std::move(filler), node.size.estimate, limit, *cursor, cells);
+    }
     if (bands_) {
       // Nearly all their boards have most kings on the top rows of the bands: a row of
       // children a step would follow that chain too slowly.
@@ -632,7 +644,83 @@ public:
     return children;
   }
 
+  // What sizes the prefixes a split follows, kept from one split to the next on a thread (as
+  // the prefixes of a band share the walks' chains); none but for kings past 16.
+  std::unique_ptr<walk::KingsCursor> Cursor() const {
+    return shared_ ? std::make_unique<walk::KingsCursor>(*shared_) : nullptr;
+  }
+
 private:
+  // Kings: the first cell of the last band, whose prefixes are counted.
+  int LastBand() const { return side_ * side_ - 2 * side_; }
+
+  // Kings past 16: nearly all boards below a prefix follow one chain of free cells, each taken
+  // or left empty (the kings on the top rows, the switch point where the band above has it).
+  // Follows the heavier child from filler's prefix (of size boards) until it holds half of
+  // them and no more than limit, or reaches the last band; the lighter children on the way are
+  // the split's, sized with the same walks, which costs about a column's steps a child.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  std::vector<Node> Follow(Filler filler, long double size, long double limit,
+                           walk::KingsCursor& cursor, std::uint64_t& cells) const {
+    const long double half = std::min(size / 2, limit);
+    std::vector<Node> before; // light children left empty, before the chain's boards
+    std::vector<Node> after;  // light children taken, after them
+    const auto sized = [&](const Filler& child, long double boards) {
+      Node node = Make(child);
+      if (!node.whole && node.cell < LastBand()) {
+        node.sized = true;
+        node.size.exact = false;
+        node.size.count = 0;
+        node.size.estimate = boards;
+      }
+      return node;
+    };
+    filler.SkipForced();
+    const int from = filler.Cell();
+    while (!filler.Done() && !filler.AtEnd() && filler.Cell() < LastBand() && size > half) {
+      Filler taken = filler;
+      taken.Place();
+      filler.Pass();
+      const bool empty = filler.Feasible();
+      const bool placed = taken.Feasible();
+      long double emptySize = 0;
+      long double takenSize = 0;
+      if (empty) {
+        filler.SkipForced();
+        emptySize = cursor.Below(filler.Pieces(), filler.Cell());
+      }
+      if (placed) {
+        taken.SkipForced();
+        takenSize = cursor.Below(taken.Pieces(), taken.Cell());
+      }
+      if (placed && (!empty || takenSize > emptySize)) {
+        if (empty) {
+          before.push_back(sized(filler, emptySize));
+        }
+        filler = std::move(taken);
+        size = takenSize;
+      } else {
+        if (placed) {
+          after.push_back(sized(taken, takenSize));
+        }
+        size = emptySize;
+      }
+    }
+    before.push_back(sized(filler, size));
+    before.insert(before.end(), std::make_move_iterator(after.rbegin()),
+                  std::make_move_iterator(after.rend()));
+    // Charged as if the cursor kept nothing from the splits before, so that the plan does not
+    // depend on how the splits fall to threads: each row the chain enters takes the walks'
+    // chains prepared and completed, and each column stepped.
+    const auto squares = static_cast<std::uint64_t>(side_ / 2);
+    const auto rows = static_cast<std::uint64_t>(filler.Cell() / side_ - from / side_) + 1;
+    const std::uint64_t steps =
+        RowSteps * squares * rows + static_cast<std::uint64_t>(filler.Cell() - from) / 2 + 1;
+    cells += SharedWalks * steps * squares * StepChainCells + filler.Work() +
+             before.size() * (3 * Cells() + PrefixCells);
+    return before;
+  }
+
   static void Exact(PrefixSize& size, const mpz_class& count) {
     size.exact = true;
     size.count = count;
@@ -661,8 +749,10 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
   const auto work = [&](int first) {
     for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
          i += static_cast<std::size_t>(threads)) {
-      cells[static_cast<std::size_t>(first)] +=
-          planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
+      if (!nodes[i].sized) {
+        cells[static_cast<std::size_t>(first)] +=
+            planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -678,6 +768,42 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
     total += count;
   }
   return total;
+}
+
+// Splits the nodes marked in split on threads, each taking every threads-th one: each split
+// depends on its node alone. Adds the cells walked to cells.
+std::vector<std::vector<Node>> SplitAll(const Planner& planner, const std::vector<Node>& nodes,
+                                        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+                                        const std::vector<bool>& split, long double limit,
+                                        int threads, std::uint64_t& cells) {
+  std::vector<std::size_t> marked;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (split[i]) {
+      marked.push_back(i);
+    }
+  }
+  std::vector<std::vector<Node>> made(nodes.size());
+  std::vector<std::uint64_t> walked(static_cast<std::size_t>(threads), 0);
+  const auto work = [&](int first) {
+    const std::unique_ptr<walk::KingsCursor> cursor = planner.Cursor();
+    for (std::size_t i = static_cast<std::size_t>(first); i < marked.size();
+         i += static_cast<std::size_t>(threads)) {
+      made[marked[i]] = planner.Split(nodes[marked[i]], limit, cursor.get(),
+                                      walked[static_cast<std::size_t>(first)]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int first = 1; first < threads; ++first) {
+    helpers.emplace_back(work, first);
+  }
+  work(0);
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  for (const std::uint64_t count : walked) {
+    cells += count;
+  }
+  return made;
 }
 
 // The steps a walk may take to cut a run at its boards, weighed by AllowanceFor: twice over,
@@ -857,6 +983,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       for (const std::size_t i : heavy) {
         split[i] = true;
       }
+      std::vector<std::vector<Node>> made = SplitAll(planner, nodes, split, limit, threads, spent);
       std::vector<Node> next;
       std::vector<Node> fresh;
       std::vector<std::size_t> where;
@@ -865,7 +992,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
           next.push_back(std::move(nodes[i]));
           continue;
         }
-        for (Node& child : planner.Split(nodes[i])) {
+        for (Node& child : made[i]) {
           where.push_back(next.size());
           next.emplace_back();
           fresh.push_back(std::move(child));

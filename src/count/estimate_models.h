@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,9 +56,30 @@ public:
   };
 
 private:
+  friend class KingsCursor;
   int side_;
   int n_;                       // squares a band
   std::vector<Sample> samples_; // by the band the prefixes end in
+};
+
+// Sizes prefixes as the sample's Below does, keeping each walk's chains from one prefix to the
+// next: a prefix in the band and row of the last one, differing from it in a few columns,
+// costs those columns' steps alone.
+class KingsCursor {
+public:
+  explicit KingsCursor(const KingsSample& sample);
+  ~KingsCursor();
+  KingsCursor(const KingsCursor&) = delete;
+  KingsCursor& operator=(const KingsCursor&) = delete;
+  KingsCursor(KingsCursor&&) = delete;
+  KingsCursor& operator=(KingsCursor&&) = delete;
+
+  // The boards whose cells before cell hold exactly pieces (ascending cells).
+  long double Below(const std::vector<int>& pieces, int cell);
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Kinds that attack nearby cells alone: units of up to four cells in bands of two rows, 2 x 2

@@ -84,6 +84,63 @@ public:
     counts[static_cast<std::size_t>(n_)] = Whole();
   }
 
+  // Each column's completions by its turn, the columns after it taking domain's sides, with
+  // the corners band's switch point makes (see Counts): its king left of the switch point
+  // (the switch point still ahead) and right of it.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Ends(int band, int below, int above, const Domain& domain) {
+    Backward(domain, band, below, above);
+    backLeft_.assign(width_ * static_cast<std::size_t>(n_), 0);
+    run_.assign(width_, 1);
+    std::copy(run_.begin(), run_.end(),
+              backLeft_.begin() + static_cast<std::ptrdiff_t>(At(n_ - 1, 0)));
+    for (int column = n_ - 2; column >= 0; --column) {
+      Back(run_, step_, column, domain, LeftCorners(band, below, above, column));
+      other_.assign(backward_.begin() + static_cast<std::ptrdiff_t>(At(column + 1, 0)),
+                    backward_.begin() + static_cast<std::ptrdiff_t>(At(column + 1, 0) + width_));
+      Back(other_, run_, column, domain, Corners{1, -1, -1});
+      for (std::size_t turn = 0; turn < width_; ++turn) {
+        run_[turn] += step_[turn];
+      }
+      std::copy(run_.begin(), run_.end(),
+                backLeft_.begin() + static_cast<std::ptrdiff_t>(At(column, 0)));
+    }
+  }
+
+  // Column 0's chains by its turn, its king left of the switch point and right of it.
+  void Begin(const Domain& domain, std::vector<double>& left, std::vector<double>& right) const {
+    Start(left, domain, 0);
+    Start(right, domain, 1);
+  }
+
+  // Column + 1's chains from column's (left and right as Begin gives them), with the corners
+  // band's switch point makes.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Advance(int band, int below, int above, const Domain& domain, int column,
+               const std::vector<double>& left, const std::vector<double>& right,
+               std::vector<double>& nextLeft, std::vector<double>& nextRight) {
+    Step(left, nextLeft, column, domain, LeftCorners(band, below, above, column));
+    const int one = band >= 0 && below >= 0 && column <= below - 2 ? band : -1;
+    const int two = band >= 0 && above >= 0 && column <= above - 2 ? band - 1 : -1;
+    Step(right, nextRight, column, domain, Corners{1, one, two});
+    Step(left, other_, column, domain, Corners{1, -1, -1}); // the switch point at column + 1
+    for (std::size_t turn = 0; turn < width_; ++turn) {
+      nextRight[turn] += other_[turn];
+    }
+  }
+
+  // Column's chains (as Begin and Advance give them), each turn's times its completions.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Weigh(int column, const std::vector<double>& left, const std::vector<double>& right,
+             // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+             std::vector<double>& weighedLeft, std::vector<double>& weighedRight) const {
+    for (int turn = 0; turn <= n_; ++turn) {
+      const auto index = static_cast<std::size_t>(turn);
+      weighedLeft[index] = left[index] * backLeft_[At(column, turn)];
+      weighedRight[index] = right[index] * backward_[At(column, turn)];
+    }
+  }
+
 private:
   // A step of the chains: the side of the square whose domain holds, and the bands whose
   // corners of the first kind (one) and the second (two) are added, -1 for none.
@@ -92,6 +149,15 @@ private:
     int one;
     int two;
   };
+
+  // The corners band's switch point makes with those above and below it, left of it, between
+  // column and column + 1.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  static Corners LeftCorners(int band, int below, int above, int column) {
+    const int one = band >= 0 && above >= 0 && column >= above ? band - 1 : -1;
+    const int two = band >= 0 && below >= 0 && column >= below ? band : -1;
+    return Corners{0, one, two};
+  }
 
   // The forward chains through the last column.
   double Whole() const {
@@ -181,13 +247,14 @@ private:
     }
   }
 
-  // Column's completions from column + 1's (from, by turn, not yet held to its domain, which is
-  // the right side's), with corners.
+  // Column's completions from column + 1's (from, by turn, not yet held to its domain on the
+  // corners' side), with corners.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   void Back(const std::vector<double>& from, std::vector<double>& into, int column,
             const Domain& domain, Corners corners) {
-    const int low = domain.low[1][static_cast<std::size_t>(column) + 1];
-    const int high = domain.high[1][static_cast<std::size_t>(column) + 1];
+    const auto which = static_cast<std::size_t>(corners.side);
+    const int low = domain.low.at(which)[static_cast<std::size_t>(column) + 1];
+    const int high = domain.high.at(which)[static_cast<std::size_t>(column) + 1];
     sums_.assign(width_ + 1, 0);
     for (int next = 0; next <= n_; ++next) {
       const double value = next >= low && next <= high ? from[static_cast<std::size_t>(next)] : 0;
@@ -219,9 +286,7 @@ private:
     Start(run_, domain, 0);
     std::copy(run_.begin(), run_.end(), forward_.begin());
     for (int column = 0; column + 1 < n_; ++column) {
-      const int one = band >= 0 && above >= 0 && column >= above ? band - 1 : -1;
-      const int two = band >= 0 && below >= 0 && column >= below ? band : -1;
-      Step(run_, step_, column, domain, Corners{0, one, two});
+      Step(run_, step_, column, domain, LeftCorners(band, below, above, column));
       run_.swap(step_);
       std::copy(run_.begin(), run_.end(),
                 forward_.begin() + static_cast<std::ptrdiff_t>(At(column + 1, 0)));
@@ -252,7 +317,7 @@ private:
   // allow; the bands whose corners bar the pair being prepared.
   std::vector<int> forwardLow_, forwardHigh_, backLow_, backHigh_;
   std::vector<char> ones_, twos_;
-  std::vector<double> forward_, backward_, run_, step_, sums_;
+  std::vector<double> forward_, backward_, backLeft_, run_, step_, other_, sums_;
 };
 
 // Draws walks indices by weight, systematically: evenly spaced points, one offset.
@@ -383,6 +448,63 @@ bool DrawBand(Chain& chain, const Chain::Domain& open, int band, KingsSample::Sa
   return true;
 }
 
+// A prefix seen from its band: the switch point of the band above (-1 where none) and each
+// column's turns on either side.
+struct Frame {
+  int band = 0;
+  int above = -1;
+  Chain::Domain domain;
+};
+
+// The frame of the prefix ending before cell (its band below the last, for side / 2 bands);
+// false where the bands above do not hold a king in each square.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+bool Place(int side, const std::vector<int>& pieces, int cell, Frame& frame) {
+  const int squares = side / 2;
+  const int band = cell / (2 * side);
+  // The bands above hold a king in each square; they give each column's turn, where it came,
+  // and the last one's switch point.
+  const auto split = std::lower_bound(pieces.begin(), pieces.end(), 2 * band * side);
+  if (split - pieces.begin() != static_cast<std::ptrdiff_t>(band) * squares) {
+    return false;
+  }
+  std::vector<int> turned(static_cast<std::size_t>(squares), squares);
+  int above = band > 0 ? squares : -1;
+  for (auto piece = pieces.begin(); piece != split; ++piece) {
+    const int row = *piece / side;
+    const auto square = static_cast<std::size_t>(*piece % side / 2);
+    if (row % 2 == 1) {
+      turned[square] = std::min(turned[square], row / 2);
+    }
+    if (row / 2 == band - 1 && *piece % 2 == 1) {
+      above = std::min(above, static_cast<int>(square));
+    }
+  }
+  std::vector<int> fixed(static_cast<std::size_t>(squares), -1);
+  for (auto piece = split; piece != pieces.end(); ++piece) {
+    fixed[static_cast<std::size_t>(*piece % side / 2)] = *piece;
+  }
+  frame.band = band;
+  frame.above = above;
+  Domains(side, band, cell, turned, fixed, frame.domain);
+  return true;
+}
+
+// Whether two domains agree on columns [from, end).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+bool Same(const Chain::Domain& one, const Chain::Domain& other, int from, int end) {
+  for (std::size_t right = 0; right < 2; ++right) {
+    for (auto column = static_cast<std::size_t>(from); column < static_cast<std::size_t>(end);
+         ++column) {
+      if (one.low.at(right).at(column) != other.low.at(right).at(column) ||
+          one.high.at(right).at(column) != other.high.at(right).at(column)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
@@ -435,33 +557,10 @@ long double KingsSample::Below(const std::vector<int>& pieces, int cell) const {
     return pieces.size() == static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_) ? 1 : 0;
   }
   const Sample& sample = samples_[static_cast<std::size_t>(band)];
-  if (sample.points.empty()) {
+  Frame frame;
+  if (sample.points.empty() || !Place(side_, pieces, cell, frame)) {
     return 0;
   }
-  // The bands above hold a king in each square; they give each column's turn, where it came,
-  // and the last one's switch point.
-  const auto split = std::lower_bound(pieces.begin(), pieces.end(), 2 * band * side_);
-  if (split - pieces.begin() != static_cast<std::ptrdiff_t>(band) * n_) {
-    return 0;
-  }
-  std::vector<int> turned(static_cast<std::size_t>(n_), n_);
-  int above = band > 0 ? n_ : -1;
-  for (auto piece = pieces.begin(); piece != split; ++piece) {
-    const int row = *piece / side_;
-    const auto square = static_cast<std::size_t>(*piece % side_ / 2);
-    if (row % 2 == 1) {
-      turned[square] = std::min(turned[square], row / 2);
-    }
-    if (row / 2 == band - 1 && *piece % 2 == 1) {
-      above = std::min(above, static_cast<int>(square));
-    }
-  }
-  std::vector<int> fixed(static_cast<std::size_t>(n_), -1);
-  for (auto piece = split; piece != pieces.end(); ++piece) {
-    fixed[static_cast<std::size_t>(*piece % side_ / 2)] = *piece;
-  }
-  Chain::Domain domain;
-  Domains(side_, band, cell, turned, fixed, domain);
   // Each walk's switch points below the band; the band's own summed over.
   Chain chain(n_);
   std::vector<double> counts;
@@ -470,7 +569,7 @@ long double KingsSample::Below(const std::vector<int>& pieces, int cell) const {
     const std::vector<int>& points = sample.points[walk];
     const int below = band + 1 < n_ ? points[static_cast<std::size_t>(band) + 1] : -1;
     chain.Prepare(points, band + 1);
-    chain.Counts(band, below, above, domain, counts);
+    chain.Counts(band, below, frame.above, frame.domain, counts);
     double boards = 0;
     for (const double one : counts) {
       boards += one;
@@ -478,6 +577,169 @@ long double KingsSample::Below(const std::vector<int>& pieces, int cell) const {
     all += static_cast<long double>(sample.weights[walk] * (boards / sample.boards[walk]));
   }
   return sample.scale * all / static_cast<long double>(sample.points.size());
+}
+
+// Each walk's chain, prepared for its bands below the band and its completions taken with
+// ends' domains; its forward chains for the columns before done, taken with ahead's; and for
+// the open column, its chains before any domain holds them (open) and those times the
+// completions (weighed), so that the prefixes differing in that column alone cost a sum each.
+struct KingsCursor::State {
+  const KingsSample* sample = nullptr;
+  int band = -1;
+  int above = -1;
+  bool ended = false;
+  Chain::Domain ends;
+  Chain::Domain ahead;
+  Chain::Domain full; // every turn open
+  int done = 0;
+  int open = -1;
+  std::vector<Chain> chains;
+  // By walk: the forward chains, a column after the other; the open column's, left and right.
+  std::vector<std::vector<double>> left, right, openLeft, openRight, weighedLeft, weighedRight;
+  std::vector<double> stepLeft, stepRight;
+};
+
+KingsCursor::KingsCursor(const KingsSample& sample) : state_(std::make_unique<State>()) {
+  state_->sample = &sample;
+  const auto squares = static_cast<std::size_t>(sample.n_);
+  for (std::size_t right = 0; right < 2; ++right) {
+    state_->full.low.at(right).assign(squares, 0);
+    state_->full.high.at(right).assign(squares, sample.n_);
+  }
+}
+
+KingsCursor::~KingsCursor() = default;
+
+namespace {
+
+// The sum of values over the turns in [low, high].
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+double Within(const std::vector<double>& values, int low, int high) {
+  double all = 0;
+  const int last = std::min(high, static_cast<int>(values.size()) - 1);
+  for (int turn = std::max(0, low); turn <= last; ++turn) {
+    all += values[static_cast<std::size_t>(turn)];
+  }
+  return all;
+}
+
+// values held to the turns in [low, high], into kept from slot.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+void Hold(const std::vector<double>& values, int low, int high, std::vector<double>& kept,
+          std::size_t slot) {
+  for (std::size_t turn = 0; turn < values.size(); ++turn) {
+    const auto signedTurn = static_cast<int>(turn);
+    kept[slot + turn] = signedTurn >= low && signedTurn <= high ? values[turn] : 0;
+  }
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+long double KingsCursor::Below(const std::vector<int>& pieces, int cell) {
+  State& state = *state_;
+  const KingsSample& sample = *state.sample;
+  const int squares = sample.n_;
+  const int band = cell / (2 * std::max(1, sample.side_));
+  if (band >= squares) {
+    return sample.Below(pieces, cell);
+  }
+  const KingsSample::Sample& walks = sample.samples_[static_cast<std::size_t>(band)];
+  Frame frame;
+  if (walks.points.empty() || !Place(sample.side_, pieces, cell, frame)) {
+    return 0;
+  }
+  const std::size_t count = walks.points.size();
+  const auto width = static_cast<std::size_t>(squares) + 1;
+  const auto below = [&](std::size_t walk) {
+    return band + 1 < squares ? walks.points[walk][static_cast<std::size_t>(band) + 1] : -1;
+  };
+  // The chains are prepared for the band's walks; the switch point above bounds the rest.
+  if (band != state.band) {
+    state.band = band;
+    state.chains.assign(count, Chain(squares));
+    const std::vector<double> columns(width * static_cast<std::size_t>(squares));
+    state.left.assign(count, columns);
+    state.right.assign(count, columns);
+    state.openLeft.assign(count, std::vector<double>(width));
+    state.openRight = state.weighedLeft = state.weighedRight = state.openLeft;
+    for (std::size_t walk = 0; walk < count; ++walk) {
+      state.chains[walk].Prepare(walks.points[walk], band + 1);
+    }
+    state.above = -2;
+  }
+  if (frame.above != state.above) {
+    state.above = frame.above;
+    state.ended = false;
+    state.ahead = frame.domain;
+    state.done = 0;
+  }
+  // The prefix's open column: the columns after it are as the prefix's band left them.
+  const int column = cell % sample.side_ / 2;
+  if (!state.ended || !Same(state.ends, frame.domain, column + 1, squares)) {
+    state.ended = true;
+    state.ends = frame.domain;
+    state.open = -1;
+    for (std::size_t walk = 0; walk < count; ++walk) {
+      state.chains[walk].Ends(band, below(walk), frame.above, frame.domain);
+    }
+  }
+  // The forward chains kept as far as the columns before the open one agree.
+  int from = 0;
+  while (from < std::min(state.done, column) && Same(state.ahead, frame.domain, from, from + 1)) {
+    ++from;
+  }
+  if (state.open != column || from < column) {
+    for (std::size_t walk = 0; walk < count; ++walk) {
+      Chain& chain = state.chains[walk];
+      for (int at = from; at <= column; ++at) {
+        const std::size_t slot = width * static_cast<std::size_t>(at);
+        // A column opened before needs only its domain; the others are stepped to.
+        if (at != state.open || at != from) {
+          if (at == 0) {
+            chain.Begin(state.full, state.openLeft[walk], state.openRight[walk]);
+          } else {
+            const auto last = static_cast<std::ptrdiff_t>(slot - width);
+            state.stepLeft.assign(state.left[walk].begin() + last,
+                                  state.left[walk].begin() + last +
+                                      static_cast<std::ptrdiff_t>(width));
+            state.stepRight.assign(state.right[walk].begin() + last,
+                                   state.right[walk].begin() + last +
+                                       static_cast<std::ptrdiff_t>(width));
+            chain.Advance(band, below(walk), frame.above, state.full, at - 1, state.stepLeft,
+                          state.stepRight, state.openLeft[walk], state.openRight[walk]);
+          }
+        }
+        if (at < column) {
+          const auto side = static_cast<std::size_t>(at);
+          Hold(state.openLeft[walk], frame.domain.low[0][side], frame.domain.high[0][side],
+               state.left[walk], slot);
+          Hold(state.openRight[walk], frame.domain.low[1][side], frame.domain.high[1][side],
+               state.right[walk], slot);
+        }
+      }
+      chain.Weigh(column, state.openLeft[walk], state.openRight[walk], state.weighedLeft[walk],
+                  state.weighedRight[walk]);
+    }
+    for (std::size_t right = 0; right < 2; ++right) {
+      for (auto at = static_cast<std::size_t>(from); at < static_cast<std::size_t>(column); ++at) {
+        state.ahead.low.at(right)[at] = frame.domain.low.at(right)[at];
+        state.ahead.high.at(right)[at] = frame.domain.high.at(right)[at];
+      }
+    }
+    state.done = column;
+    state.open = column;
+  }
+  // Each walk's boards through the open column's turns its domain allows.
+  const auto side = static_cast<std::size_t>(column);
+  long double all = 0;
+  for (std::size_t walk = 0; walk < count; ++walk) {
+    const double boards =
+        Within(state.weighedLeft[walk], frame.domain.low[0][side], frame.domain.high[0][side]) +
+        Within(state.weighedRight[walk], frame.domain.low[1][side], frame.domain.high[1][side]);
+    all += static_cast<long double>(walks.weights[walk] * (boards / walks.boards[walk]));
+  }
+  return walks.scale * all / static_cast<long double>(count);
 }
 
 } // namespace walk
