@@ -593,13 +593,13 @@ public:
   // The children of node where its boards split, in the order of board indices: by the cell
   // of the next piece in the rest of the node's row (the row left empty first, then the piece
   // on its last cell, ...); kings at the maximum by their next free cell, left empty, then
-  // taken, and past 16 down the chain of the heavier child (see Follow). None where no board
-  // is left. Adds the cells walked to cells.
+  // taken, and past 16 down the chain of the heavier child (see Follow, which sizes the
+  // children with cursor and adds the cells it walked to cells; the others are sized later).
+  // None where no board is left.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   std::vector<Node> Split(const Node& node, long double limit, walk::KingsCursor* cursor,
                           std::uint64_t& cells) const {
     Filler filler = At(node);
-    cells += Cells();
     if (filler.Done() || filler.AtEnd()) {
       return {Make(filler)};
     }
