@@ -48,7 +48,7 @@ constexpr std::uint64_t DrawCells = 4;
 // Following a chain of prefixes: a column's chains stepped for one walk cost about this many
 // cells for each square, and a row the chain enters about RowSteps steps for each square.
 constexpr std::uint64_t StepChainCells = 2;
-constexpr std::uint64_t RowSteps = 2;
+constexpr std::uint64_t RowSteps = 3;
 // Queens: the work a walk below a prefix takes for a row, in cells (a step, and a look at each
 // row left), and the walks: as many as QueenWalkCells allows for a walk over every row, within
 // bounds. Larger boards take fewer walks a prefix, so that the plan reaches prefixes small
