@@ -742,24 +742,16 @@ private:
   std::optional<walk::KingsSample> shared_;   // past 16: every prefix sized by one sample
 };
 
-// Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
-// alone. Returns the cells walked.
-std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int threads) {
+// Runs work(first) for first = 0 .. threads - 1, each on a thread of its own; returns the sum
+// of what they return (cells walked).
+template <typename Work> std::uint64_t OnThreads(int threads, const Work& work) {
   std::vector<std::uint64_t> cells(static_cast<std::size_t>(threads), 0);
-  const auto work = [&](int first) {
-    for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
-         i += static_cast<std::size_t>(threads)) {
-      if (!nodes[i].sized) {
-        cells[static_cast<std::size_t>(first)] +=
-            planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
-      }
-    }
-  };
   std::vector<std::thread> helpers;
   for (int first = 1; first < threads; ++first) {
-    helpers.emplace_back(work, first);
+    helpers.emplace_back(
+        [&cells, &work, first] { cells[static_cast<std::size_t>(first)] = work(first); });
   }
-  work(0);
+  cells[0] = work(0);
   for (std::thread& helper : helpers) {
     helper.join();
   }
@@ -768,6 +760,21 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
     total += count;
   }
   return total;
+}
+
+// Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
+// alone. Returns the cells walked.
+std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int threads) {
+  return OnThreads(threads, [&](int first) {
+    std::uint64_t cells = 0;
+    for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
+         i += static_cast<std::size_t>(threads)) {
+      if (!nodes[i].sized) {
+        cells += planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
+      }
+    }
+    return cells;
+  });
 }
 
 // Splits the nodes marked in split on threads, each taking every threads-th one: each split
@@ -783,26 +790,15 @@ std::vector<std::vector<Node>> SplitAll(const Planner& planner, const std::vecto
     }
   }
   std::vector<std::vector<Node>> made(nodes.size());
-  std::vector<std::uint64_t> walked(static_cast<std::size_t>(threads), 0);
-  const auto work = [&](int first) {
+  cells += OnThreads(threads, [&](int first) {
     const std::unique_ptr<walk::KingsCursor> cursor = planner.Cursor();
+    std::uint64_t walked = 0;
     for (std::size_t i = static_cast<std::size_t>(first); i < marked.size();
          i += static_cast<std::size_t>(threads)) {
-      made[marked[i]] = planner.Split(nodes[marked[i]], limit, cursor.get(),
-                                      walked[static_cast<std::size_t>(first)]);
+      made[marked[i]] = planner.Split(nodes[marked[i]], limit, cursor.get(), walked);
     }
-  };
-  std::vector<std::thread> helpers;
-  for (int first = 1; first < threads; ++first) {
-    helpers.emplace_back(work, first);
-  }
-  work(0);
-  for (std::thread& helper : helpers) {
-    helper.join();
-  }
-  for (const std::uint64_t count : walked) {
-    cells += count;
-  }
+    return walked;
+  });
   return made;
 }
 
