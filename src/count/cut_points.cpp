@@ -603,10 +603,10 @@ public:
     if (filler.Done() || filler.AtEnd()) {
       return {Make(filler)};
     }
-    std::vector<Node> children;
     if (cursor != nullptr && node.cell < LastBand()) {
       return Follow(std::move(filler), node.size.estimate, limit, *cursor, cells);
     }
+    std::vector<Node> children;
     if (bands_) {
       // Nearly all their boards have most kings on the top rows of the bands: a row of
       // children a step would follow that chain too slowly.
@@ -662,7 +662,7 @@ private:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   std::vector<Node> Follow(Filler filler, long double size, long double limit,
                            walk::KingsCursor& cursor, std::uint64_t& cells) const {
-    const long double half = std::min(size / 2, limit);
+    const long double stop = std::min(size / 2, limit);
     std::vector<Node> before; // light children left empty, before the chain's boards
     std::vector<Node> after;  // light children taken, after them
     const auto sized = [&](const Filler& child, long double boards) {
@@ -677,7 +677,7 @@ private:
     };
     filler.SkipForced();
     const int from = filler.Cell();
-    while (!filler.Done() && !filler.AtEnd() && filler.Cell() < LastBand() && size > half) {
+    while (!filler.Done() && !filler.AtEnd() && filler.Cell() < LastBand() && size > stop) {
       Filler taken = filler;
       taken.Place();
       filler.Pass();

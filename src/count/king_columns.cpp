@@ -115,15 +115,15 @@ public:
 
   // Column + 1's chains from column's (left and right as Begin gives them), with the corners
   // band's switch point makes.
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  // NOLINTBEGIN(bugprone-easily-swappable-parameters)
   void Advance(int band, int below, int above, const Domain& domain, int column,
                const std::vector<double>& left, const std::vector<double>& right,
                std::vector<double>& nextLeft, std::vector<double>& nextRight) {
-    Step(left, nextLeft, column, domain, LeftCorners(band, below, above, column));
-    const int one = band >= 0 && below >= 0 && column <= below - 2 ? band : -1;
-    const int two = band >= 0 && above >= 0 && column <= above - 2 ? band - 1 : -1;
-    Step(right, nextRight, column, domain, Corners{1, one, two});
-    Step(left, other_, column, domain, Corners{1, -1, -1}); // the switch point at column + 1
+    // NOLINTEND(bugprone-easily-swappable-parameters)
+    Sum(left);
+    Stepped(nextLeft, column, domain, LeftCorners(band, below, above, column));
+    Stepped(other_, column, domain, Corners{1, -1, -1}); // the switch point at column + 1
+    Step(right, nextRight, column, domain, RightCorners(band, below, above, column));
     for (std::size_t turn = 0; turn < width_; ++turn) {
       nextRight[turn] += other_[turn];
     }
@@ -157,6 +157,14 @@ private:
     const int one = band >= 0 && above >= 0 && column >= above ? band - 1 : -1;
     const int two = band >= 0 && below >= 0 && column >= below ? band : -1;
     return Corners{0, one, two};
+  }
+
+  // The same right of it.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  static Corners RightCorners(int band, int below, int above, int column) {
+    const int one = band >= 0 && below >= 0 && column <= below - 2 ? band : -1;
+    const int two = band >= 0 && above >= 0 && column <= above - 2 ? band - 1 : -1;
+    return Corners{1, one, two};
   }
 
   // The forward chains through the last column.
@@ -222,11 +230,21 @@ private:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   void Step(const std::vector<double>& from, std::vector<double>& into, int column,
             const Domain& domain, Corners corners) {
+    Sum(from);
+    Stepped(into, column, domain, corners);
+  }
+
+  // The running sums of column's chains (from, by turn), for the steps from them.
+  void Sum(const std::vector<double>& from) {
     sums_.assign(width_ + 1, 0);
     for (int turn = 0; turn <= n_; ++turn) {
       sums_[static_cast<std::size_t>(turn) + 1] =
           sums_[static_cast<std::size_t>(turn)] + from[static_cast<std::size_t>(turn)];
     }
+  }
+
+  // Column + 1's chains from the chains Sum took last, with corners.
+  void Stepped(std::vector<double>& into, int column, const Domain& domain, Corners corners) {
     into.assign(width_, 0);
     const auto which = static_cast<std::size_t>(corners.side);
     const int low = domain.low.at(which)[static_cast<std::size_t>(column) + 1];
@@ -302,9 +320,7 @@ private:
     std::copy(run_.begin(), run_.end(),
               backward_.begin() + static_cast<std::ptrdiff_t>(At(n_ - 1, 0)));
     for (int column = n_ - 2; column >= 0; --column) {
-      const int one = band >= 0 && below >= 0 && column <= below - 2 ? band : -1;
-      const int two = band >= 0 && above >= 0 && column <= above - 2 ? band - 1 : -1;
-      Back(run_, step_, column, domain, Corners{1, one, two});
+      Back(run_, step_, column, domain, RightCorners(band, below, above, column));
       run_.swap(step_);
       std::copy(run_.begin(), run_.end(),
                 backward_.begin() + static_cast<std::ptrdiff_t>(At(column, 0)));
@@ -451,7 +467,6 @@ bool DrawBand(Chain& chain, const Chain::Domain& open, int band, KingsSample::Sa
 // A prefix seen from its band: the switch point of the band above (-1 where none) and each
 // column's turns on either side.
 struct Frame {
-  int band = 0;
   int above = -1;
   Chain::Domain domain;
 };
@@ -484,7 +499,6 @@ bool Place(int side, const std::vector<int>& pieces, int cell, Frame& frame) {
   for (auto piece = split; piece != pieces.end(); ++piece) {
     fixed[static_cast<std::size_t>(*piece % side / 2)] = *piece;
   }
-  frame.band = band;
   frame.above = above;
   Domains(side, band, cell, turned, fixed, frame.domain);
   return true;
