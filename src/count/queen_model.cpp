@@ -57,19 +57,24 @@ struct QueenModel : Defaults {
   }
   // Takes the undecided row with the fewest free cells next, and sums the guide's logarithms.
   void Survey(State& state) const {
+    // Summed in locals: sums kept in the state go through memory at every row.
     int fewest = MaskBits + 1;
-    state.tight = 0;
-    state.loose = 0;
+    int next = state.row;
+    double tight = 0;
+    double loose = 0;
     for (Mask rows = LowBits(side) & ~state.decided; rows != 0; rows &= rows - 1) {
       const int row = __builtin_ctzll(rows);
       const int free = Bits(FreeIn(state, row));
-      state.tight += logs[free];
-      state.loose += logs[free + 1];
+      tight += logs[free];
+      loose += logs[free + 1];
       if (free < fewest) {
         fewest = free;
-        state.row = row;
+        next = row;
       }
     }
+    state.tight = tight;
+    state.loose = loose;
+    state.row = next;
   }
 };
 

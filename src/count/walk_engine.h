@@ -100,16 +100,31 @@ private:
       } else {
         long double mark = Uniform(random_) * total;
         int choice = 0;
-        while (choice + 1 < choices_ && mark >= scores_[choice]) {
-          mark -= scores_[choice];
-          ++choice;
+        if constexpr (!Model::OwnScores) {
+          if (even_) {
+            // Each free cell scores 1: the cell at the mark's whole part, as the loop below
+            // finds.
+            choice = std::min(static_cast<int>(mark), choices_ - 1);
+            Mask rest = free;
+            for (int skipped = 0; skipped < choice; ++skipped) {
+              rest &= rest - 1;
+            }
+            model_.Place(walk.state, unit, __builtin_ctzll(rest));
+            walk.weight *= total / (1 - empty);
+          }
         }
-        if constexpr (Model::OwnScores) {
-          walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
-        } else {
-          model_.Place(walk.state, unit, cells_[choice]);
+        if (!even_) {
+          while (choice + 1 < choices_ && mark >= scores_[choice]) {
+            mark -= scores_[choice];
+            ++choice;
+          }
+          if constexpr (Model::OwnScores) {
+            walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
+          } else {
+            model_.Place(walk.state, unit, cells_[choice]);
+          }
+          walk.weight *= total / scores_[choice] / (1 - empty);
         }
-        walk.weight *= total / scores_[choice] / (1 - empty);
         --walk.left;
       }
     }
@@ -127,10 +142,17 @@ private:
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   long double Score(const Walk& walk, int unit, int unitsLeft, Mask free) {
     choices_ = 0;
+    even_ = false;
     if constexpr (Model::OwnScores) {
       choices_ = model_.Scores(walk.state, cells_, scores_);
     } else {
       const bool lookAhead = Model::LookAhead && unitsLeft > 1 && Bits(free) <= LookAheadUpTo;
+      if (!lookAhead) {
+        // Every cell alike: nothing to list (the sum of ones is the count, exactly).
+        even_ = true;
+        choices_ = Bits(free);
+        return choices_;
+      }
       for (Mask rest = free; rest != 0; rest &= rest - 1) {
         const int cell = __builtin_ctzll(rest);
         long double score = 1;
@@ -209,6 +231,7 @@ private:
   std::array<int, MaskBits> cells_{};
   std::array<long double, MaskBits> scores_{};
   int choices_ = 0;
+  bool even_ = false; // the last unit's free cells all scored 1, unlisted
   std::mt19937_64 random_;
   std::vector<Walk> now_;
   std::vector<Walk> next_;
