@@ -400,6 +400,34 @@ TEST(QueensBelow, PartsCountedComeNearTheMean) {
   EXPECT_LT(static_cast<double>(largest), 1.5 * static_cast<double>(total) / Parts);
 }
 
+// A board turned over left to right is a board: queens' prefixes that are mirror images of each
+// other hold as many boards, and the plan walks them once, so their sizes are the same number
+// (prefixes of a row whose queen is its last piece stand for the whole row).
+TEST(QueensBelow, MirrorImagesShareTheirSize) {
+  const Case c{1, 16, 16};
+  const PartPlan plan = PlanParts(Row(c), c.side, c.target, 64, 2, false);
+  std::map<Placement, long double> sizes;
+  for (const PrefixSize& size : plan.prefixes) {
+    const int rows = (size.cell + c.side - 1) / c.side;
+    if (!size.start.empty() && size.start.back() / c.side == rows - 1) {
+      sizes.emplace(size.start, size.estimate);
+    }
+  }
+  int estimated = 0;
+  for (const PrefixSize& size : plan.prefixes) {
+    Placement mirror = size.start;
+    for (int& piece : mirror) {
+      piece = piece / c.side * c.side + c.side - 1 - piece % c.side;
+    }
+    const auto found = sizes.find(mirror);
+    if (mirror != size.start && sizes.count(size.start) != 0 && found != sizes.end()) {
+      estimated += size.exact ? 0 : 1;
+      EXPECT_EQ(found->second, size.estimate) << testing::PrintToString(size.start);
+    }
+  }
+  EXPECT_GT(estimated, 100) << "the plan no longer holds estimated mirror images";
+}
+
 // Nearly all boards of kings at the maximum lie along one chain of prefixes, kings on the top
 // rows: a plan that spends its work on the chain's light side branches ends with one prefix
 // holding several parts' boards (6.5 times the mean part at side 18 as 64 parts, before the

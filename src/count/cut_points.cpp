@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "board/board.h"
 #include "count/count.h"
@@ -57,6 +59,10 @@ constexpr std::uint64_t QueenStepCells = 10;
 constexpr std::uint64_t QueenRowCells = 1;
 constexpr std::uint64_t QueenWalkCells = 106'496;
 constexpr std::uint64_t QueenFewestWalks = 64;
+// Deeper prefixes come many to a part, so that its size rests on all their walks: fewer each
+// lets the plan cut every prefix of the first row on large boards, where estimates that look
+// light are often not.
+constexpr std::uint64_t QueenFewestDeepWalks = 32;
 constexpr std::uint64_t QueenMostWalks = 256;
 // Queens estimated at this many boards or fewer are counted where the count ends in time.
 constexpr long double FewBoards = 64;
@@ -521,8 +527,48 @@ public:
     return filler;
   }
 
-  // Sizes node; returns the cells walked.
-  std::uint64_t Size(Node& node) const {
+  // Queens: what a prefix's walks start from, shared with its mirror image (the board turned
+  // over left to right holds as many boards below): the pieces of whichever of the two comes
+  // first, and the first row still to decide.
+  struct Mirrored {
+    Placement pieces;
+    int cell = 0;
+    bool operator<(const Mirrored& other) const {
+      return std::tie(cell, pieces) < std::tie(other.cell, other.pieces);
+    }
+  };
+  Mirrored Canonical(const Node& node) const {
+    Mirrored key{node.pieces, node.cell};
+    const int row = node.cell / side_;
+    if (node.cell % side_ != 0) {
+      if (node.pieces.empty() || node.pieces.back() / side_ != row) {
+        return key; // a row begun without its queen: no boards, as it stands
+      }
+      key.cell = (row + 1) * side_;
+    }
+    Placement mirror = node.pieces;
+    for (int& piece : mirror) {
+      piece += side_ - 1 - 2 * (piece % side_);
+    }
+    key.pieces = std::min(key.pieces, mirror);
+    return key;
+  }
+
+  // Queens: the boards below key, estimated a row at a time by walks seeded from it (nothing
+  // where key is no prefix of a board); adds the cells walked to cells.
+  std::optional<long double> Walk(const Mirrored& key, std::uint64_t& cells) const {
+    const auto left = static_cast<std::uint64_t>(side_ - key.cell / side_);
+    const std::uint64_t row = QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells;
+    const std::uint64_t walks =
+        std::clamp(QueenWalkCells / (row * static_cast<std::uint64_t>(side_)),
+                   key.cell <= side_ ? QueenFewestWalks : QueenFewestDeepWalks, QueenMostWalks);
+    cells += walks * left * row;
+    return walk::QueensBelow(side_, target_, key.pieces, key.cell, walks,
+                             Seed(key.pieces, key.cell));
+  }
+
+  // Sizes node, queens with rows, their walks' estimate (see Walk); returns the cells walked.
+  std::uint64_t Size(Node& node, const std::optional<long double>& rows = std::nullopt) const {
     Filler filler = At(node);
     PrefixSize& size = node.size;
     size.start = node.pieces;
@@ -543,28 +589,10 @@ public:
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
       return 4 * static_cast<std::uint64_t>(side_);
     }
-    std::uint64_t state =
-        // NOLINTNEXTLINE(readability-magic-numbers)
-        Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
-            // NOLINTNEXTLINE(readability-magic-numbers)
-            static_cast<std::uint64_t>(side_) * 4099U + static_cast<std::uint64_t>(target_));
-    state = Mix(state ^ static_cast<std::uint64_t>(node.cell));
-    for (const int piece : node.pieces) {
-      state = Mix(state ^ static_cast<std::uint64_t>(piece));
-    }
+    std::uint64_t state = Seed(node.pieces, node.cell);
     // Queens are estimated a row at a time first: the walks cost less than a count that fails,
     // and only prefixes with few boards are counted.
     std::uint64_t cells = 0;
-    std::optional<long double> rows;
-    if (Rows()) {
-      const auto left = static_cast<std::uint64_t>(side_ - node.cell / side_);
-      const std::uint64_t row = QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells;
-      const std::uint64_t walks =
-          std::clamp(QueenWalkCells / (row * static_cast<std::uint64_t>(side_)), QueenFewestWalks,
-                     QueenMostWalks);
-      rows = walk::QueensBelow(side_, target_, node.pieces, node.cell, walks, state);
-      cells += walks * left * row;
-    }
     // Kings at the maximum leave too many boards to count but in their last band.
     Counter counter(filler);
     const bool counted = (!bands_ || node.cell >= side_ * side_ - 2 * side_) &&
@@ -651,6 +679,20 @@ public:
   }
 
 private:
+  // The seed of the walks that size the prefix of pieces up to cell.
+  std::uint64_t Seed(const Placement& pieces, int cell) const {
+    std::uint64_t state =
+        // NOLINTNEXTLINE(readability-magic-numbers)
+        Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
+            // NOLINTNEXTLINE(readability-magic-numbers)
+            static_cast<std::uint64_t>(side_) * 4099U + static_cast<std::uint64_t>(target_));
+    state = Mix(state ^ static_cast<std::uint64_t>(cell));
+    for (const int piece : pieces) {
+      state = Mix(state ^ static_cast<std::uint64_t>(piece));
+    }
+    return state;
+  }
+
   // Kings: the first cell of the last band, whose prefixes are counted.
   int LastBand() const { return side_ * side_ - 2 * side_; }
 
@@ -762,19 +804,58 @@ template <typename Work> std::uint64_t OnThreads(int threads, const Work& work) 
   return total;
 }
 
+// Queens: the walks' estimates so far, by what they started from.
+using Walked = std::map<Planner::Mirrored, std::optional<long double>>;
+
 // Sizes the nodes on threads, each taking every threads-th one: each size depends on its node
-// alone. Returns the cells walked.
-std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int threads) {
-  return OnThreads(threads, [&](int first) {
-    std::uint64_t cells = 0;
-    for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
-         i += static_cast<std::size_t>(threads)) {
-      if (!nodes[i].sized) {
-        cells += planner.Size(nodes[i]) + 2 * planner.Cells() + PrefixCells;
+// alone. Queens are walked first, once for each start not in walked (a prefix and its mirror,
+// in one round or in two, share it). Returns the cells walked.
+std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int threads,
+                      Walked& walked) {
+  std::uint64_t cells = 0;
+  std::vector<std::optional<long double>> rows(nodes.size());
+  if (planner.Rows()) {
+    std::vector<Planner::Mirrored> fresh;
+    for (const Node& node : nodes) {
+      Planner::Mirrored key = planner.Canonical(node);
+      if (!node.sized && walked.count(key) == 0) {
+        fresh.push_back(std::move(key));
       }
     }
-    return cells;
-  });
+    std::sort(fresh.begin(), fresh.end());
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const Planner::Mirrored& one, const Planner::Mirrored& other) {
+                              return !(one < other) && !(other < one);
+                            }),
+                fresh.end());
+    std::vector<std::optional<long double>> found(fresh.size());
+    cells += OnThreads(threads, [&](int first) {
+      std::uint64_t steps = 0;
+      for (std::size_t i = static_cast<std::size_t>(first); i < fresh.size();
+           i += static_cast<std::size_t>(threads)) {
+        found[i] = planner.Walk(fresh[i], steps);
+      }
+      return steps;
+    });
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      walked.emplace(std::move(fresh[i]), found[i]);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (!nodes[i].sized) {
+        rows[i] = walked.at(planner.Canonical(nodes[i]));
+      }
+    }
+  }
+  return cells + OnThreads(threads, [&](int first) {
+           std::uint64_t steps = 0;
+           for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
+                i += static_cast<std::size_t>(threads)) {
+             if (!nodes[i].sized) {
+               steps += planner.Size(nodes[i], rows[i]) + 2 * planner.Cells() + PrefixCells;
+             }
+           }
+           return steps;
+         });
 }
 
 // Splits the nodes marked in split on threads, each taking every threads-th one: each split
@@ -897,7 +978,8 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     const Planner planner(row, side, target);
     // The planner's own setup counts against the work allowed, not as work a prefix takes.
     const std::uint64_t setup = planner.Setup();
-    std::uint64_t spent = setup + SizeAll(planner, nodes, threads);
+    Walked walked;
+    std::uint64_t spent = setup + SizeAll(planner, nodes, threads, walked);
     // A run the walk may reach is cut at its boards, unless every prefix is counted: those
     // prefixes cut as evenly, for less. A run sized far past the walk's reach, or not sized, is
     // not tried.
@@ -935,7 +1017,10 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       long double limit = 0;
       std::vector<std::size_t> heavy;
       for (;;) {
-        limit = std::max(total / parts / finer, heaviest / Spread);
+        // Queens' estimates have a long tail (a few walks carry most boards), so those that
+        // look light are often not: all heavy ones are split, those of fewer queens first.
+        limit = planner.Rows() ? total / parts / finer
+                               : std::max(total / parts / finer, heaviest / Spread);
         // Then the estimated ones, where deeper prefixes may be counted, so that where the
         // walks reach, the parts are exact.
         heavy.clear();
@@ -967,6 +1052,9 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
         break;
       }
       std::stable_sort(heavy.begin(), heavy.end(), [&](std::size_t one, std::size_t other) {
+        if (planner.Rows() && nodes[one].pieces.size() != nodes[other].pieces.size()) {
+          return nodes[one].pieces.size() < nodes[other].pieces.size();
+        }
         const bool oneHeavy = nodes[one].size.estimate > limit;
         if (oneHeavy != (nodes[other].size.estimate > limit)) {
           return oneHeavy;
@@ -994,7 +1082,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
           fresh.push_back(std::move(child));
         }
       }
-      spent += SizeAll(planner, fresh, threads);
+      spent += SizeAll(planner, fresh, threads, walked);
       sized += fresh.size();
       splits += heavy.size();
       children += fresh.size();
