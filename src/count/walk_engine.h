@@ -98,33 +98,7 @@ private:
       } else if (Uniform(random_) < empty) {
         walk.weight /= empty;
       } else {
-        long double mark = Uniform(random_) * total;
-        int choice = 0;
-        if constexpr (!Model::OwnScores) {
-          if (even_) {
-            // Each free cell scores 1: the cell at the mark's whole part, as the loop below
-            // finds.
-            choice = std::min(static_cast<int>(mark), choices_ - 1);
-            Mask rest = free;
-            for (int skipped = 0; skipped < choice; ++skipped) {
-              rest &= rest - 1;
-            }
-            model_.Place(walk.state, unit, __builtin_ctzll(rest));
-            walk.weight *= total / (1 - empty);
-          }
-        }
-        if (!even_) {
-          while (choice + 1 < choices_ && mark >= scores_[choice]) {
-            mark -= scores_[choice];
-            ++choice;
-          }
-          if constexpr (Model::OwnScores) {
-            walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
-          } else {
-            model_.Place(walk.state, unit, cells_[choice]);
-          }
-          walk.weight *= total / scores_[choice] / (1 - empty);
-        }
+        walk.weight *= Draw(walk, unit, free, total) / (1 - empty);
         --walk.left;
       }
     }
@@ -134,6 +108,36 @@ private:
       walk.weight *= std::exp(static_cast<double>(guide - walk.guide));
       walk.guide = guide;
     }
+  }
+
+  // Lays the walk's piece on a cell of unit's free cells drawn by score (total: the scores'
+  // sum, as Score left them); returns total over the cell's score.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  long double Draw(Walk& walk, int unit, Mask free, long double total) {
+    long double mark = Uniform(random_) * total;
+    int choice = 0;
+    if constexpr (!Model::OwnScores) {
+      if (even_) {
+        // Each free cell scores 1: the cell at the mark's whole part, as the loop below finds.
+        choice = std::min(static_cast<int>(mark), choices_ - 1);
+        Mask rest = free;
+        for (int skipped = 0; skipped < choice; ++skipped) {
+          rest &= rest - 1;
+        }
+        model_.Place(walk.state, unit, __builtin_ctzll(rest));
+        return total;
+      }
+    }
+    while (choice + 1 < choices_ && mark >= scores_[choice]) {
+      mark -= scores_[choice];
+      ++choice;
+    }
+    if constexpr (Model::OwnScores) {
+      walk.weight *= model_.Settle(walk.state, unit, cells_[choice], random_);
+    } else {
+      model_.Place(walk.state, unit, cells_[choice]);
+    }
+    return total / scores_[choice];
   }
 
   // Scores each free cell of the unit by the free cells the next unit keeps when a piece stands
