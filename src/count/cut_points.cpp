@@ -815,34 +815,29 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
   std::uint64_t cells = 0;
   std::vector<std::optional<long double>> rows(nodes.size());
   if (planner.Rows()) {
-    std::vector<Planner::Mirrored> fresh;
-    for (const Node& node : nodes) {
-      Planner::Mirrored key = planner.Canonical(node);
-      if (!node.sized && walked.count(key) == 0) {
-        fresh.push_back(std::move(key));
+    // Each node's start, entered in walked; those entered now are walked on the threads.
+    std::vector<Walked::iterator> starts(nodes.size(), walked.end());
+    std::vector<Walked::iterator> fresh;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (!nodes[i].sized) {
+        const auto [start, entered] = walked.emplace(planner.Canonical(nodes[i]), std::nullopt);
+        starts[i] = start;
+        if (entered) {
+          fresh.push_back(start);
+        }
       }
     }
-    std::sort(fresh.begin(), fresh.end());
-    fresh.erase(std::unique(fresh.begin(), fresh.end(),
-                            [](const Planner::Mirrored& one, const Planner::Mirrored& other) {
-                              return !(one < other) && !(other < one);
-                            }),
-                fresh.end());
-    std::vector<std::optional<long double>> found(fresh.size());
     cells += OnThreads(threads, [&](int first) {
       std::uint64_t steps = 0;
       for (std::size_t i = static_cast<std::size_t>(first); i < fresh.size();
            i += static_cast<std::size_t>(threads)) {
-        found[i] = planner.Walk(fresh[i], steps);
+        fresh[i]->second = planner.Walk(fresh[i]->first, steps);
       }
       return steps;
     });
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-      walked.emplace(std::move(fresh[i]), found[i]);
-    }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-      if (!nodes[i].sized) {
-        rows[i] = walked.at(planner.Canonical(nodes[i]));
+      if (starts[i] != walked.end()) {
+        rows[i] = starts[i]->second;
       }
     }
   }
