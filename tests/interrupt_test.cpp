@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          testing::Values(Stop{"2 8 2 12\n", 2, 8, 12, SIGINT, "KingsSIGINT"},
                                          Stop{"2 8 2 12\n", 2, 8, 12, SIGTERM, "KingsSIGTERM"},
                                          Stop{"3 64 1\n", 3, 64, 64, SIGINT, "RooksSIGINT"},
-                                         Stop{"3 64 1\n", 3, 64, 64, SIGTERM, "RooksSIGTERM"}),
+                                         Stop{"3 64 1\n", 3, 64, 64, SIGTERM, "RooksSIGTERM"},
+                                         Stop{"2 8 2 12\n", 2, 8, 12, SIGHUP, "KingsSIGHUP"},
+                                         Stop{"3 64 1\n", 3, 64, 64, SIGHUP, "RooksSIGHUP"}),
                          [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 struct FullDisk {

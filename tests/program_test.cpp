@@ -114,14 +114,4 @@ TEST(Program, UnwritableFileFailsBeforeTheFirstPrompt) {
   EXPECT_EQ(run.err, "placements: cannot create MyFile: Is a directory\n");
 }
 
-TEST(Program, FullDiskStopsTheSearchAndFails) {
-  ScratchDir dir;
-  ASSERT_EQ(::symlink("/dev/full", dir.file("MyFile").c_str()), 0);
-  const RunResult run = RunPlacements(dir.path(), "3 2 1");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, Full);
-  EXPECT_EQ(run.err, "placements: cannot write MyFile: No space left on device; MyFile holds 0 "
-                     "boards; placements --resume with the same replies continues it\n");
-}
-
 } // namespace

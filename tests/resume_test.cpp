@@ -54,8 +54,8 @@ TEST_P(ResumeCut, EndsWithTheWholeRunsBytes) {
     const std::size_t held = cut / block;
     const std::size_t left = boards - held;
     EXPECT_EQ(sized.out.substr(sized.out.rfind('\n', sized.out.size() - 2) + 1),
-              std::to_string(left) + " boards, " + std::to_string(left * block) + " bytes" +
-                  (held > 0 ? ", after the " + std::to_string(held) + " boards MyFile holds" : "") +
+              Counted(left, "board") + ", " + Counted(left * block, "byte") +
+                  (held > 0 ? ", after the " + Counted(held, "board") + " MyFile holds" : "") +
                   "\n")
         << "cut at " << cut;
     EXPECT_EQ(ReadFile(dir.file("MyFile")).size(), cut) << "changed by --count";
@@ -173,6 +173,20 @@ TEST(ResumeRefuses, WhatIsNotThisRunsFileAndLeavesItAlone) {
   const std::string attacking = "1 1 0 0 \n0 0 0 0 \n1 0 1 0 \n0 0 0 0 \n\n\n";
   // Sides 6 (80-byte blocks): 19 blocks of 4 x 4 in length.
   const std::string sideSix = WholeRun("2 6 1").substr(0, 19 * block);
+  const std::string kings6 = WholeRun("2 6 1");
+  const std::size_t block6 = BlockOf(6);
+  // Kings and rooks of 6 x 6 appended by two runs at once: a rook's block after every
+  // seventh king's.
+  std::string mixed;
+  const std::string rooks6 = WholeRun("3 6 1");
+  for (std::size_t at = 0, rook = 0; at < kings6.size(); at += block6) {
+    mixed += kings6.substr(at, block6);
+    if (at / block6 % 7 == 6 && at + block6 < kings6.size()) {
+      mixed += rooks6.substr(rook++ * block6, block6);
+    }
+  }
+  const std::string elephants = WholeRun("5 8 2 4");
+  const std::size_t block8 = BlockOf(8);
   const std::vector<Refusal> refusals = {
       {"WrongCharacter", badCharacter,
        "its first block is not a board of 4 x 4 ('2' at its byte 3)"},
@@ -193,6 +207,23 @@ TEST(ResumeRefuses, WhatIsNotThisRunsFileAndLeavesItAlone) {
       // Rooks' first board has queens on one diagonal.
       {"AnotherKindsBoards", WholeRun("3 4 1"), "holds pieces that attack each other", "1 4 1"},
       {"NoBoardInThisRun", "\n\n", "holds 0 pieces, not -1", "3 0 2 -1"},
+      // First and last blocks right, what lies between not: the whole run twice, a board
+      // missing or doubled (counted exactly for kings), another run's boards between this
+      // run's, a hole of zeros as a sparse file has, another kind's boards (elephants'
+      // first boards are horses' first boards too).
+      {"WholeRunTwice", kings6 + kings6, "does not come after the blocks before it", "2 6 1"},
+      {"BoardMissing", kings6.substr(0, 40 * block6) + kings6.substr(41 * block6),
+       "where its first and last blocks enclose", "2 6 1"},
+      {"BoardDoubled", kings6.substr(0, 41 * block6) + kings6.substr(40 * block6, 160 * block6),
+       "where its first and last blocks enclose", "2 6 1"},
+      {"RunsMixed", mixed, "its block", "2 6 1"},
+      {"Zeros",
+       kings6.substr(0, block6) + std::string(500 * block6, '\0') +
+           kings6.substr(kings6.size() - block6),
+       "is not a board of 6 x 6 (byte 0 at its byte 1)", "2 6 1"},
+      {"ElephantsAsHorses", elephants.substr(0, 1000 * block8), "", "4 8 2 4"},
+      {"MoreThanTheRun", kings + kings.substr(kings.size() - block), "more than the 79 of the run",
+       "2 4 2 4"},
   };
   for (const Refusal& refusal : refusals) {
     ScratchDir dir;

@@ -30,7 +30,7 @@ namespace {
 using namespace texts;
 
 std::string CountLine(std::uint64_t boards, std::uint64_t bytes) {
-  return "\n" + std::to_string(boards) + " boards, " + std::to_string(bytes) + " bytes\n";
+  return "\n" + Counted(boards, "board") + ", " + Counted(bytes, "byte") + "\n";
 }
 
 struct Known {

@@ -69,8 +69,6 @@ std::vector<char*> ProgramArguments(const std::vector<std::string>& arguments) {
   if (fileSizeLimit > 0) {
     const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
   }
   ::execv(PLACEMENTS_EXE, argv.data());
   ::_exit(127);
@@ -90,13 +88,14 @@ int StartPlacements(const std::string& dir, const std::string& input, long fileS
   return pid;
 }
 
-int StartPlacementsOnPipe(const std::string& dir, int& input) {
+int StartPlacementsOnPipe(const std::string& dir, int& input,
+                          const std::vector<std::string>& arguments) {
   input = -1;
   int ends[2] = {-1, -1};
   if (::pipe2(ends, O_CLOEXEC) != 0) {
     return -1;
   }
-  const std::vector<char*> argv = ProgramArguments({});
+  const std::vector<char*> argv = ProgramArguments(arguments);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ExecPlacements(ends[0], dir, 0, argv);
@@ -114,8 +113,9 @@ int WaitFor(int pid) {
   return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
 }
 
-int StopOnceWritten(const std::string& dir, const std::string& input, int signal) {
-  const int pid = StartPlacements(dir, input);
+int StopOnceWritten(const std::string& dir, const std::string& input, int signal,
+                    const std::vector<std::string>& arguments) {
+  const int pid = StartPlacements(dir, input, 0, arguments);
   if (pid <= 0) {
     return -1;
   }
@@ -199,4 +199,8 @@ std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
     }
   }
   return blocks;
+}
+
+std::string Counted(std::uint64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

@@ -25,15 +25,17 @@ sigset_t Stops() {
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
   return stops;
 }
 
-// SIGINT or SIGTERM when one is pending, else 0; never waits.
+// SIGINT, SIGTERM or SIGHUP when one is pending, else 0; never waits.
 int PendingStop() {
   const sigset_t stops = Stops();
   sigset_t pending;
   if (::sigpending(&pending) != 0 ||
-      (sigismember(&pending, SIGINT) == 0 && sigismember(&pending, SIGTERM) == 0)) {
+      (sigismember(&pending, SIGINT) == 0 && sigismember(&pending, SIGTERM) == 0 &&
+       sigismember(&pending, SIGHUP) == 0)) {
     return 0;
   }
   const timespec now{0, 0};

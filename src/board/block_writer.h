@@ -13,8 +13,8 @@
 
 // Appends each block to the file with its own open, write and close, on a thread of its own,
 // so that the search goes on meanwhile. Blocks wait in a bounded ring of whole blocks.
-// From its making to Finish, SIGINT and SIGTERM are blocked in the thread that made it (and so
-// in every thread made meanwhile): the writer takes them between two blocks and then ends the
+// From its making to Finish, SIGINT, SIGTERM and SIGHUP are blocked in the thread that made it (and
+// so in every thread made meanwhile): the writer takes them between two blocks and then ends the
 // process by that signal, so that the file holds whole blocks only. Make it, and finish it, in
 // the same thread.
 // The padding is deliberate: each side's counter has a cache line of its own.

@@ -1,5 +1,6 @@
 #include "board/resume_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,6 +91,65 @@ bool ReadAt(int file, std::uint64_t offset, std::size_t size, std::string& bytes
   return true;
 }
 
+// Blocks read between the first and the last: a few milliseconds even on a terabyte.
+constexpr std::uint64_t SampledBlocks = 62;
+
+// Reads blocks spread evenly between the first and the last: each must be a board of this run,
+// and each must come after the one before. What does not fit, or nothing.
+std::string SampleFault(int file, const FileCheck& check, const PieceRow& row) {
+  if (check.boards < 3) {
+    return {};
+  }
+  const std::uint64_t blockSize = BlockSize();
+  const std::uint64_t samples = std::min(SampledBlocks, check.boards - 2);
+  std::string before = check.first;
+  std::string block;
+  for (std::uint64_t sample = 1; sample <= samples + 1; ++sample) {
+    // sample * (boards - 1) / (samples + 1), without the product's overflow.
+    const std::uint64_t span = check.boards - 1;
+    const std::uint64_t index =
+        sample > samples
+            ? span
+            : span / (samples + 1) * sample + span % (samples + 1) * sample / (samples + 1);
+    if (sample > samples) {
+      block = check.last;
+    } else if (!ReadAt(file, index * blockSize, blockSize, block)) {
+      return "cannot read it";
+    }
+    if (const std::string fault = BlockFault(block, row); !fault.empty()) {
+      return "its block " + std::to_string(index + 1) + " " + fault;
+    }
+    if (block <= before) {
+      return "its block " + std::to_string(index + 1) +
+             " does not come after the blocks before it: boards are missing or doubled, or " +
+             "the file mixes runs";
+    }
+    before = block;
+  }
+  return {};
+}
+
+// What in a file's blocks, read as FileCheck says, does not fit this run; or nothing.
+std::string ContentFault(int file, const FileCheck& check, const std::string& tail,
+                         const PieceRow& row) {
+  std::string fault;
+  if (check.boards > 0 && !(fault = BlockFault(check.first, row)).empty()) {
+    return "its first block " + fault;
+  }
+  if (check.boards > 1 && !(fault = BlockFault(check.last, row)).empty()) {
+    return "its last block " + fault;
+  }
+  if (check.boards > 1 && check.last <= check.first) {
+    // As text, blocks of one side compare as their board indices do.
+    return "its last block does not come after its first";
+  }
+  if (FormatFault(tail.data(), tail.size()) < tail.size()) {
+    return "its last " + std::to_string(tail.size()) + " bytes are not the start of a board of " +
+           SideName();
+  }
+  return SampleFault(file, check, row);
+}
+
 } // namespace
 
 std::vector<int> BlockPieces(const std::string& block) {
@@ -105,7 +165,8 @@ std::vector<int> BlockPieces(const std::string& block) {
 
 FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
   FileCheck check;
-  const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO of that name is refused below instead of waited on.
+  const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) {
       check.refusal = std::string("cannot read it: ") + std::strerror(errno);
@@ -130,33 +191,13 @@ FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
       check.refusal = "cannot read it";
     }
   }
+  if (check.refusal.empty()) {
+    check.refusal = ContentFault(fd, check, tail, row);
+  }
   ::close(fd);
-  if (!check.refusal.empty()) {
-    return check;
-  }
-  std::string fault;
-  if (check.boards > 0 && !(fault = BlockFault(check.first, row)).empty()) {
-    check.refusal = "its first block " + fault;
-  } else if (check.boards > 1 && !(fault = BlockFault(check.last, row)).empty()) {
-    check.refusal = "its last block " + fault;
-  } else if (check.boards > 1 && check.last <= check.first) {
-    // As text, blocks of one side compare as their board indices do.
-    check.refusal = "its last block does not come after its first";
-  } else if (FormatFault(tail.data(), tail.size()) < tail.size()) {
-    check.refusal = "its last " + std::to_string(tail.size()) +
-                    " bytes are not the start of a board of " + SideName();
-  }
   return check;
 }
 
 int CutSolutionFile(const char* filename, std::uint64_t length) {
   return ::truncate(filename, static_cast<off_t>(length)) == 0 ? 0 : errno;
-}
-
-int KeepSolutionFile(const char* filename) {
-  const int fd = ::open(filename, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return errno;
-  }
-  return ::close(fd) == 0 ? 0 : errno;
 }

@@ -16,11 +16,12 @@ struct FileCheck {
   std::string last;
 };
 
-// Reads the length of filename and its first and last blocks (never the blocks between) as a
-// file of the run of kind row with side M and target N: each block a board of side M holding N
-// pieces that leave each other alone, the last after the first, a torn tail the start of a
-// block. Whether the first block is the run's first board is left to the caller. An absent
-// file holds nothing. Leaves the file and ChessBoard as they were.
+// Reads the length of filename, its first and last blocks and a few dozen blocks spread evenly
+// between them (never all of them) as a file of the run of kind row with side M and target N: each
+// block a board of side M holding N pieces that leave each other alone, the last after the first, a
+// torn tail the start of a block, the sampled blocks boards of the run in increasing order. Whether
+// the first block is the run's first board is left to the caller. An absent file holds nothing.
+// Leaves the file and ChessBoard as they were.
 FileCheck CheckSolutionFile(const char* filename, const PieceRow& row);
 
 // The cells of a block of side M that hold a piece (x * M + y), ascending.
@@ -28,7 +29,3 @@ std::vector<int> BlockPieces(const std::string& block);
 
 // Cuts filename to length bytes. Returns 0 or the errno of the failure.
 int CutSolutionFile(const char* filename, std::uint64_t length);
-
-// Creates filename when it is absent and leaves its bytes alone. Returns 0 or the errno of the
-// failure.
-int KeepSolutionFile(const char* filename);

@@ -29,11 +29,11 @@ std::string SizingLine(const Sizing& sizing, std::size_t blockSize) {
   const auto block = static_cast<unsigned long>(blockSize);
   switch (sizing.form) {
   case SizingForm::Exact:
-    return sizing.boards.get_str() + " boards, " + mpz_class(sizing.boards * block).get_str() +
-           " bytes";
+    return Counted(sizing.boards.get_str(), "board") + ", " +
+           Counted(mpz_class(sizing.boards * block).get_str(), "byte");
   case SizingForm::AtLeast:
-    return "at least " + sizing.boards.get_str() + " boards, at least " +
-           mpz_class(sizing.boards * block).get_str() + " bytes";
+    return "at least " + Counted(sizing.boards.get_str(), "board") + ", at least " +
+           Counted(mpz_class(sizing.boards * block).get_str(), "byte");
   case SizingForm::Estimate:
     break;
   }

@@ -28,6 +28,14 @@ std::string Units(double count, const char* one, const char* many) {
 
 } // namespace
 
+std::string Counted(const std::string& digits, const char* noun) {
+  return digits + ' ' + noun + (digits == "1" ? "" : "s");
+}
+
+std::string BoardsWord(unsigned long long boards) {
+  return Counted(std::to_string(boards), "board");
+}
+
 std::string Scientific(long double value, Rounding rounding) {
   if (!std::isfinite(value) || value <= 0) {
     return Scientific(value);

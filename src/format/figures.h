@@ -14,6 +14,10 @@ template <typename... Args> std::string Printed(const char* format, Args... args
   return text.data();
 }
 
+// A whole count with its noun, singular for one: "1 board", "40320 boards", "1 byte".
+std::string Counted(const std::string& digits, const char* noun);
+std::string BoardsWord(unsigned long long boards);
+
 // A count in three significant digits, e-notation without a plus or leading zeros: 2.28e14.
 std::string Scientific(long double value);
 

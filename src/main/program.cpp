@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/resume_file.h"
+#include "board/solution_hold.h"
 #include "count/cut_points.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
@@ -27,35 +28,57 @@ int Flushed(std::ostream& out, std::ostream& err, const char* what, int earlier)
   return 1;
 }
 
+// The boards of the run, or of its part, where they are counted exactly; else nothing.
+std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
+                                    const Counting& counting, const PartPlan* plan) {
+  if (plan != nullptr) {
+    const Sizing size = SizePart(*plan, options.part);
+    return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
+  }
+  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr) : std::nullopt;
+}
+
 } // namespace
 
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
                const RunOptions& options, const Counting& counting) {
+  // A writing run holds the file from before the first prompt, so that a second run in the
+  // same directory is turned away before it asks anything; the file's bytes stay as they are
+  // until the dialogue is complete, so that a dialogue that never completes loses nothing.
+  std::optional<SolutionHold> hold;
   if (!options.count) {
-    // A run that continues the file reads it once the replies say whose it is.
-    if (const int error = options.resume ? KeepSolutionFile(SolutionFileName)
-                                         : ResetSolutionFile(SolutionFileName)) {
-      return FileFailure(err, "create", error);
+    HoldRefusal refusal;
+    hold = HoldSolutionFile(SolutionFileName, refusal);
+    if (!hold) {
+      if (refusal.message.empty()) {
+        return FileFailure(err, "create", refusal.error);
+      }
+      err << "placements: " << refusal.message << '\n';
+      return 1;
     }
   }
   int figure = 0;
   const DialogueEnd end = Dialogue(in, out, figure);
   // Where the output failed during the dialogue, errno still says why.
   const int earlier = out ? 0 : errno;
-  switch (end) {
-  case DialogueEnd::InputEnded:
+  if (end == DialogueEnd::InputEnded) {
     out.flush();
     err << "placements: the input ended before the dialogue was complete\n";
     return 1;
-  case DialogueEnd::NoSuchFigure:
+  }
+  // A run that continues the file reads it once the replies say whose it is.
+  if (hold && !options.resume) {
+    if (const int error = hold->Empty()) {
+      return FileFailure(err, "empty", error);
+    }
+  }
+  if (end == DialogueEnd::NoSuchFigure) {
     // The answer is the dialogue's own last line, or the count line.
     if (options.count) {
       CountBoards(nullptr, out, err, search, options, counting);
       return Flushed(out, err, "the count", earlier);
     }
     return Flushed(out, err, "the dialogue", earlier);
-  case DialogueEnd::Search:
-    break;
   }
   const PieceRow& row = *FindPiece(figure);
   // A part's range and size come with the cut points, which a resumed part needs first.
@@ -70,7 +93,8 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     out.flush();
     const std::optional<StartPoint> point =
         ResumePoint(row, err, search, !options.count, FirstBoardFor,
-                    plan ? PartRange(*plan, options.part) : BoardRange{});
+                    plan ? PartRange(*plan, options.part) : BoardRange{},
+                    ExactTotal(row, options, counting, planned));
     if (!point) {
       return 1;
     }

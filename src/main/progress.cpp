@@ -46,7 +46,7 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
                        std::uint64_t already) {
   const auto done = static_cast<double>(boards);
   const double rate = seconds > 0 ? static_cast<double>(boards - already) / seconds : 0;
-  std::string line = "placements: " + std::to_string(boards) + " boards " + verb + ", " +
+  std::string line = "placements: " + BoardsWord(boards) + ' ' + verb + ", " +
                      ReadableBytes(done * static_cast<double>(blockSize)) + ", " +
                      Printed("%.1f s, %.0f boards/s", seconds, rate);
   if (!total || total->form == ProgressTotal::Form::AtLeast || !std::isfinite(total->boards) ||

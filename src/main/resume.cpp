@@ -7,6 +7,8 @@
 
 #include "board/board.h"
 #include "board/resume_file.h"
+#include "count/boards_before.h"
+#include "format/figures.h"
 
 namespace {
 
@@ -52,6 +54,25 @@ FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const Boar
   return found ? FirstBoard::Found : inTime ? FirstBoard::NoBoard : FirstBoard::NotInTime;
 }
 
+// What the number of blocks says against the run's counts: more than its total, or not the
+// boards that its first and last blocks enclose; or nothing.
+std::string CountFault(const PieceRow& row, std::uint64_t blocks, const Placement& first,
+                       const Placement& last, const std::optional<mpz_class>& total) {
+  const mpz_class held = static_cast<unsigned long>(blocks);
+  if (total && held > *total) {
+    return "it holds " + BoardsWord(blocks) + ", more than the " + total->get_str() + " of the run";
+  }
+  if (const std::optional<BoardsBefore> before = BoardsBefore::Make(row, M, N)) {
+    const mpz_class enclosed = before->Before(last) - before->Before(first) + 1;
+    if (enclosed != held) {
+      return "it holds " + BoardsWord(blocks) + " where its first and last blocks enclose " +
+             Counted(enclosed.get_str(), "board") +
+             " of the run: boards are missing or doubled, or the file mixes runs";
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
@@ -66,14 +87,22 @@ bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& star
                     : search(row, emit, nullptr);
 }
 
-std::string HowToGoOn(std::uint64_t boards) {
-  return std::string(SolutionFileName) + " holds " + std::to_string(boards) + " boards" +
-         "; placements --resume with the same replies continues it";
+std::string HowToGoOn(std::uint64_t boards, const RunOptions& options) {
+  const std::string part = options.parts > 1 ? " --part " + std::to_string(options.part) + "/" +
+                                                   std::to_string(options.parts)
+                                             : std::string();
+  if (boards == 0) {
+    return std::string(SolutionFileName) + " holds no board: nothing was written, and placements" +
+           part + " with the same replies starts over";
+  }
+  return std::string(SolutionFileName) + " holds " + BoardsWord(boards) + "; placements --resume" +
+         part + " with the same replies continues it";
 }
 
 std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
                                       bool cut, std::chrono::milliseconds firstBoardFor,
-                                      const BoardRange& part) {
+                                      const BoardRange& part,
+                                      const std::optional<mpz_class>& total) {
   const FileCheck check = CheckSolutionFile(SolutionFileName, row);
   auto refuse = [&err](const std::string& why) {
     err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';
@@ -97,6 +126,10 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
     }
     if (part.to && ComparePlacements(lastBlock, *part.to) >= 0) {
       return refuse("its last block lies past the end of this part");
+    }
+    if (const std::string fault = CountFault(row, check.boards, firstBlock, lastBlock, total);
+        !fault.empty()) {
+      return refuse(fault);
     }
     start.from = PlacementAfter(lastBlock, M > 0 ? M : 0);
     // After the part's last board nothing of the part follows.

@@ -25,10 +25,14 @@ inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 // part of it that part covers, and, when cut, takes a torn last block off with one line on err.
 // The point to start from, or nothing after one line on err saying what does not fit; a
 // refused file is left as it was.
+// Where the number of the run's (or part's) boards is known exactly (total), a file that holds
+// more is refused; where the boards before any board can be counted, the file must hold exactly
+// those that its first and last blocks enclose.
 std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
                                       bool cut,
                                       std::chrono::milliseconds firstBoardFor = FirstBoardFor,
-                                      const BoardRange& part = {});
+                                      const BoardRange& part = {},
+                                      const std::optional<mpz_class>& total = std::nullopt);
 
 // Walks what a run has left, handing each board to emit: the part's stretch of the order, or
 // the whole order, from start's board on; nothing once the file is complete. False when emit
@@ -36,5 +40,6 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
 bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
               const BoardRange* part, const std::function<bool()>& emit);
 
-// What a run that ends early says of the file: how many boards it holds and how to go on.
-std::string HowToGoOn(std::uint64_t boards);
+// What a run that ends early says of the file: how many boards it holds and the whole command
+// that goes on from there (with the part it writes), or that nothing was written.
+std::string HowToGoOn(std::uint64_t boards, const RunOptions& options);

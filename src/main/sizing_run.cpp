@@ -166,7 +166,7 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
   }
   out << '\n' << SizingLine(sizing, BlockSize());
   if (start.held > 0) {
-    out << ", after the " << start.held << " boards " << SolutionFileName << " holds";
+    out << ", after the " << BoardsWord(start.held) << ' ' << SolutionFileName << " holds";
   }
   out << '\n';
 }

@@ -22,6 +22,17 @@ int FileFailure(std::ostream& err, const char* doing, int error, const std::stri
 
 namespace {
 
+const char* SignalName(int signal) {
+  switch (signal) {
+  case SIGINT:
+    return "SIGINT";
+  case SIGHUP:
+    return "SIGHUP";
+  default:
+    return "SIGTERM";
+  }
+}
+
 // Works out the run's total beside the search and hands it to progress: exactly where a method
 // applies, else an estimate; never by a walk, which would be the run itself. Stopped when the
 // run ends first.
@@ -52,15 +63,16 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   std::atomic<Progress*> shown{nullptr};
   // A signal ends the process on the writer's thread, the search and the total still running;
   // they write nothing to err, so the last lines are the writer's.
-  BlockWriter writer(SolutionFileName, BlockSize(), BlockWriter::DefaultRoom,
-                     [&err, &shown, held = start.held](std::uint64_t written, int signal) {
-                       if (Progress* const status = shown.load(std::memory_order_acquire)) {
-                         status->Finish(false);
-                       }
-                       err << "placements: stopped by " << (signal == SIGINT ? "SIGINT" : "SIGTERM")
-                           << "; " << HowToGoOn(held + written) << '\n'
-                           << std::flush;
-                     });
+  BlockWriter writer(
+      SolutionFileName, BlockSize(), BlockWriter::DefaultRoom,
+      [&err, &shown, &options, held = start.held](std::uint64_t written, int signal) {
+        if (Progress* const status = shown.load(std::memory_order_acquire)) {
+          status->Finish(false);
+        }
+        err << "placements: stopped by " << SignalName(signal) << "; "
+            << HowToGoOn(held + written, options) << '\n'
+            << std::flush;
+      });
   std::optional<Beside> total;
   if (options.progress) {
     progress.emplace(
@@ -93,6 +105,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   if (progress) {
     progress->Finish(whole && error == 0);
   }
-  return error != 0 ? FileFailure(err, "write", error, HowToGoOn(start.held + writer.Written()))
-                    : 0;
+  return error != 0
+             ? FileFailure(err, "write", error, HowToGoOn(start.held + writer.Written(), options))
+             : 0;
 }
