@@ -261,4 +261,29 @@ TEST(EarlyEnd, NamesTheWholeCommand) {
   }
 }
 
+// While a search has found no board, --progress says that it looks for the first one, with its
+// steps; stopped then, the run says that running again starts over.
+TEST(EarlyEnd, SaysWhileTheFirstBoardIsFar) {
+  ScratchDir dir;
+  // Queens 36 x 36 at the maximum: no board for far longer than the run is given.
+  const int pid = StartPlacements(dir.path(), "1 36 1\n", 0, {"--progress"});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  ::kill(pid, SIGINT);
+  EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  const std::string err = ReadFile(dir.file(".stderr"));
+  const std::string looking = "placements: looking for the first board, none written yet: ";
+  // The line every three seconds, the last line and the stop.
+  ASSERT_EQ(err.rfind(looking, 0), 0U) << err;
+  const std::size_t last = err.find('\n') + 1;
+  EXPECT_EQ(err.find(looking, last), last) << err;
+  EXPECT_NE(err.find(" steps in "), std::string::npos) << err;
+  EXPECT_NE(err.find("\nplacements: stopped by SIGINT; MyFile holds no board: nothing was "
+                     "written, and placements with the same replies starts over\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("boards/s"), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(dir.file("MyFile")), "");
+}
+
 } // namespace

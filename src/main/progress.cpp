@@ -69,11 +69,23 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
   return line;
 }
 
+std::string FirstBoardLine(std::uint64_t already, std::uint64_t steps, double seconds) {
+  const auto count = [](double value) {
+    return value < PlainBoards ? Printed("%.0f", value) : Scientific(value);
+  };
+  const double pace = seconds > 0 ? static_cast<double>(steps) / seconds : 0;
+  return std::string("placements: looking for the first board") +
+         (already > 0 ? " after the " + BoardsWord(already) + " MyFile holds" : "") +
+         ", none written yet: " + count(static_cast<double>(steps)) + " steps in " +
+         Printed("%.1f s", seconds) + ", " + count(pace) + " steps/s";
+}
+
 Progress::Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-                   std::function<std::uint64_t()> boards, bool freshLine, std::uint64_t already)
+                   std::function<std::uint64_t()> boards, bool freshLine, std::uint64_t already,
+                   std::function<std::uint64_t()> steps)
     : err_(err), terminal_(terminal), verb_(verb), blockSize_(blockSize),
-      boards_(std::move(boards)), already_(already), freshLine_(freshLine),
-      thread_([this] { Run(); }) {}
+      boards_(std::move(boards)), steps_(std::move(steps)), already_(already),
+      freshLine_(freshLine), thread_([this] { Run(); }) {}
 
 Progress::~Progress() { Stop(); }
 
@@ -82,13 +94,18 @@ void Progress::SetTotal(const ProgressTotal& total) {
   total_ = total;
 }
 
-std::string Progress::Line(double seconds, bool last) const {
+std::string Progress::Line(double seconds, bool last, bool done) const {
   std::optional<ProgressTotal> total;
   if (!last) {
     const std::lock_guard<std::mutex> lock(totalMutex_);
     total = total_;
   }
-  return StatusLine(verb_, boards_(), blockSize_, seconds, total, already_);
+  const std::uint64_t boards = boards_();
+  // A run stopped before its first board says how far the search for it got.
+  if (!done && steps_ && boards == already_) {
+    return FirstBoardLine(already_, steps_(), seconds);
+  }
+  return StatusLine(verb_, boards, blockSize_, seconds, total, already_);
 }
 
 void Progress::Begin() {
@@ -132,7 +149,7 @@ void Progress::Finish(bool done) {
   Stop();
   // The last line gives what was written; the share and time left have served their turn.
   const std::string line =
-      Line(Seconds(Clock::now() - start_).count(), true) + (done ? ", done" : "");
+      Line(Seconds(Clock::now() - start_).count(), true, done) + (done ? ", done" : "");
   Begin();
   if (shown_ > 0) {
     const std::size_t wipe = shown_ > line.size() ? shown_ - line.size() : 0;

@@ -33,6 +33,10 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
                        double seconds, const std::optional<ProgressTotal>& total,
                        std::uint64_t already = 0);
 
+// The status while a search has found none of its boards yet: that it is looking for the first
+// one (after the already boards there before), its steps so far, the seconds and its pace.
+std::string FirstBoardLine(std::uint64_t already, std::uint64_t steps, double seconds);
+
 // A thread that shows the boards so far, their bytes, the seconds and the boards a second:
 // on a terminal one line rewritten in place a few times a second, elsewhere one line every
 // few seconds; nothing in the first second. Nothing else may write to err meanwhile.
@@ -42,9 +46,11 @@ public:
   // progress thread and must be safe to call from there. freshLine: the cursor may stand
   // after a prompt on the terminal, so the first output starts with a line end. already: the
   // boards there before the run began, which boards includes (see StatusLine).
+  // steps, when given, tells the search's steps so far: while the run has no board of its
+  // own yet, the status says that the search is still looking for its first one, and how far.
   Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
-           std::function<std::uint64_t()> boards, bool freshLine = false,
-           std::uint64_t already = 0);
+           std::function<std::uint64_t()> boards, bool freshLine = false, std::uint64_t already = 0,
+           std::function<std::uint64_t()> steps = {});
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -59,7 +65,7 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   void Run();
-  std::string Line(double seconds, bool last) const;
+  std::string Line(double seconds, bool last, bool done = false) const;
   void Stop();
   void Begin();
 
@@ -68,6 +74,7 @@ private:
   const char* const verb_;
   const std::size_t blockSize_;
   const std::function<std::uint64_t()> boards_;
+  const std::function<std::uint64_t()> steps_;
   const std::uint64_t already_;
   bool freshLine_; // a line end is still owed before the first output
   const Clock::time_point start_ = Clock::now();

@@ -74,11 +74,13 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
             << std::flush;
       });
   std::optional<Beside> total;
+  // The search's steps, which the status shows while no board is found yet.
+  std::atomic<std::uint64_t> steps{0};
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
-        start.held);
+        start.held, [&steps] { return steps.load(std::memory_order_relaxed); });
     shown.store(&*progress, std::memory_order_release);
     if (plan != nullptr) {
       const Sizing size = SizePart(*plan, options.part);
@@ -99,7 +101,9 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   if (plan != nullptr) {
     part = PartRange(*plan, options.part);
   }
+  SearchSteps = &steps;
   const bool whole = WalkRest(row, search, start, part ? &*part : nullptr, emit);
+  SearchSteps = nullptr;
   const int error = writer.Finish();
   total.reset();
   if (progress) {

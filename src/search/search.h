@@ -18,6 +18,10 @@ extern std::atomic<bool> SearchStop;
 // between a walk and it.
 inline thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
+// Where a walk on this thread posts its steps so far, every 65,536 steps, for a status line
+// on another thread; none unless set, and whoever sets it sets it back.
+inline thread_local std::atomic<std::uint64_t>* SearchSteps = nullptr;
+
 // An allowance of steps for row's own walk worth about as much time as steps steps of the
 // others: a step of the diagonal walk, which matches the diagonals anew, costs about 24.
 inline std::uint64_t AllowanceFor(const PieceRow& row, std::uint64_t steps) {

@@ -14,6 +14,10 @@ using Emit = std::function<bool()>;
 // True once the walk is asked to end (SearchStop) or has taken steps, its count so far, up to
 // the thread's allowance: it then returns false as though emit had.
 inline bool StopAsked(std::uint64_t steps) {
+  constexpr std::uint64_t PostEvery = 0xffff;
+  if ((steps & PostEvery) == 0 && SearchSteps != nullptr) {
+    SearchSteps->store(steps, std::memory_order_relaxed);
+  }
   return steps >= SearchAllowance || SearchStop.load(std::memory_order_relaxed);
 }
 
