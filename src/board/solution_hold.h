@@ -10,7 +10,7 @@
 // descriptor however the process ends, SIGKILL included. Nothing is left in the directory.
 class SolutionHold {
 public:
-  explicit SolutionHold(int fd) : fd_(fd) {}
+  explicit SolutionHold(int descriptor) : fd_(descriptor) {}
   ~SolutionHold();
   SolutionHold(SolutionHold&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   SolutionHold& operator=(SolutionHold&& other) noexcept;

@@ -22,6 +22,7 @@ public:
   mpz_class Before(const std::vector<int>& board) const;
 
 private:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   BoardsBefore(const PieceRow& row, int side, int target)
       : row_(&row), side_(side), target_(target) {}
   // The boards whose cells before cell hold exactly pieces.
