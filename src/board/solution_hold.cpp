@@ -36,6 +36,9 @@ SolutionHold::~SolutionHold() {
   if (fd_ >= 0) {
     ::close(fd_);
   }
+  if (directory_ >= 0) {
+    ::close(directory_);
+  }
 }
 
 SolutionHold& SolutionHold::operator=(SolutionHold&& other) noexcept {
@@ -43,8 +46,13 @@ SolutionHold& SolutionHold::operator=(SolutionHold&& other) noexcept {
     if (fd_ >= 0) {
       ::close(fd_);
     }
+    if (directory_ >= 0) {
+      ::close(directory_);
+    }
     fd_ = other.fd_;
+    directory_ = other.directory_;
     other.fd_ = -1;
+    other.directory_ = -1;
   }
   return *this;
 }
@@ -76,12 +84,26 @@ std::optional<SolutionHold> HoldSolutionFile(const char* filename, HoldRefusal& 
     refusal.message = NotRegular(filename, status.st_mode);
     return std::nullopt;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
+  // The lock is taken on the working directory, which holds MyFile: a lock on MyFile's own
+  // inode would make every append's close look through the inode's locks, some 5% of a run of
+  // small blocks. Where a directory cannot be locked (NFS takes flock as a write lock, which a
+  // directory opened for reading cannot hold), the file itself is locked.
+  const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0 && ::flock(directory, LOCK_EX | LOCK_NB) == 0) {
+    hold.directory_ = directory;
+    return hold;
+  }
+  const int directoryError = directory >= 0 ? errno : 0;
+  if (directory >= 0) {
+    ::close(directory);
+  }
+  const bool heldElsewhere = directoryError == EWOULDBLOCK;
+  if (heldElsewhere || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!heldElsewhere && errno != EWOULDBLOCK) {
       refusal.error = errno;
       return std::nullopt;
     }
-    const long holder = LockHolder(filename);
+    const long holder = LockHolder(heldElsewhere ? "." : filename);
     refusal.message = std::string(filename) + " is being written by another run" +
                       (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
                       "; wait for it to end, or run in another directory";

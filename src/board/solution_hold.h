@@ -5,14 +5,18 @@
 #include <optional>
 #include <string>
 
-// An open descriptor of the solution file with the kernel's exclusive lock on it (flock): a
-// second run that tries to hold the same file is told so at once, and the lock goes with the
+// An open descriptor of the solution file and the kernel's exclusive lock (flock) on the
+// working directory that holds it, or on the file itself where a directory cannot be locked:
+// a second run that tries to hold it is told so at once, and the lock goes with the
 // descriptor however the process ends, SIGKILL included. Nothing is left in the directory.
 class SolutionHold {
 public:
   explicit SolutionHold(int descriptor) : fd_(descriptor) {}
   ~SolutionHold();
-  SolutionHold(SolutionHold&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  SolutionHold(SolutionHold&& other) noexcept : fd_(other.fd_), directory_(other.directory_) {
+    other.fd_ = -1;
+    other.directory_ = -1;
+  }
   SolutionHold& operator=(SolutionHold&& other) noexcept;
   SolutionHold(const SolutionHold&) = delete;
   SolutionHold& operator=(const SolutionHold&) = delete;
@@ -21,7 +25,10 @@ public:
   int Empty() const;
 
 private:
+  friend std::optional<SolutionHold> HoldSolutionFile(const char* filename,
+                                                      struct HoldRefusal& refusal);
   int fd_;
+  int directory_ = -1; // the locked working directory, or -1 when the file is locked
 };
 
 // Why a file cannot be held: the errno of a failed open (0 when the open worked), or the whole
@@ -36,5 +43,6 @@ struct HoldRefusal {
 // a file another process holds. A symbolic link to a regular file is followed.
 std::optional<SolutionHold> HoldSolutionFile(const char* filename, HoldRefusal& refusal);
 
-// The process that holds filename's lock, as /proc/locks tells; 0 when it cannot be known.
+// The process that holds the lock on filename (a file or a directory), as /proc/locks tells; 0 when
+// it cannot be known.
 long LockHolder(const char* filename);
