@@ -278,6 +278,8 @@ TEST(EarlyEnd, SaysWhileTheFirstBoardIsFar) {
   const std::size_t last = err.find('\n') + 1;
   EXPECT_EQ(err.find(looking, last), last) << err;
   EXPECT_NE(err.find(" steps in "), std::string::npos) << err;
+  // The row walk's branch in hand, estimated beside the walk.
+  EXPECT_NE(err.find(" steps/s; the branch in hand (its first "), std::string::npos) << err;
   EXPECT_NE(err.find("\nplacements: stopped by SIGINT; MyFile holds no board: nothing was "
                      "written, and placements with the same replies starts over\n"),
             std::string::npos)

@@ -95,3 +95,37 @@ TEST(Search, StopsWhenTheWriterFails) {
 }
 
 } // namespace
+
+namespace {
+
+// Knuth's estimate of the row walk's steps, probing from the root, against the steps the walk
+// takes over its whole tree (every board handed over and the walk going on): it is unbiased,
+// so many probes come close.
+TEST(RowBranchSteps, ComesCloseToTheWalksSteps) {
+  struct Case {
+    int code, side, target;
+  };
+  for (const Case c : {Case{1, 8, 8}, Case{1, 10, 9}, Case{1, 12, 12}, Case{3, 6, 4}}) {
+    const PieceRow& row = *FindPiece(c.code);
+    M = c.side;
+    N = c.target;
+    std::uint64_t steps = 0;
+    Search(
+        row, [] { return true; }, &steps);
+    const long double estimate = RowBranchSteps(row, c.side, c.target, {}, 200'000, 7);
+    EXPECT_NEAR(static_cast<double>(estimate / static_cast<long double>(steps)), 1.0, 0.05)
+        << row.name << ' ' << c.side << ' ' << c.target << ": " << steps << " steps";
+    // Below prefixes: at the maximum the first row takes a piece in every column (the walk
+    // cuts the empty row), so the root and its children's branches are the whole tree.
+    if (c.target == c.side) {
+      long double branches = 1;
+      for (int y = 0; y < c.side; ++y) {
+        branches += RowBranchSteps(row, c.side, c.target, {y}, 50'000, 11);
+      }
+      EXPECT_NEAR(static_cast<double>(branches / static_cast<long double>(steps)), 1.0, 0.05)
+          << row.name << ' ' << c.side << ' ' << c.target << " by first columns";
+    }
+  }
+}
+
+} // namespace

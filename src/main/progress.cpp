@@ -1,5 +1,6 @@
 #include "main/progress.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -69,22 +70,32 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
   return line;
 }
 
-std::string FirstBoardLine(std::uint64_t already, std::uint64_t steps, double seconds) {
-  const auto count = [](double value) {
-    return value < PlainBoards ? Printed("%.0f", value) : Scientific(value);
+std::string FirstBoardLine(std::uint64_t already, const FirstBoardSearch& search, double seconds) {
+  const auto count = [](long double value) {
+    return value < PlainBoards ? Printed("%.0Lf", value) : Scientific(value);
   };
-  const double pace = seconds > 0 ? static_cast<double>(steps) / seconds : 0;
-  return std::string("placements: looking for the first board") +
-         (already > 0 ? " after the " + BoardsWord(already) + " MyFile holds" : "") +
-         ", none written yet: " + count(static_cast<double>(steps)) + " steps in " +
-         Printed("%.1f s", seconds) + ", " + count(pace) + " steps/s";
+  const long double pace = seconds > 0 ? static_cast<long double>(search.steps) / seconds : 0;
+  std::string line = std::string("placements: looking for the first board") +
+                     (already > 0 ? " after the " + BoardsWord(already) + " MyFile holds" : "") +
+                     ", none written yet: " + count(static_cast<long double>(search.steps)) +
+                     " steps in " + Printed("%.1f s", seconds) + ", " + count(pace) + " steps/s";
+  if (search.rows > 0 && search.branch > 0) {
+    // An estimate below what the walk has already taken in the branch is no estimate of it.
+    const long double branch = std::max(search.branch, static_cast<long double>(search.branchDone));
+    line += "; the branch in hand (its first " + std::to_string(search.rows) +
+            (search.rows == 1 ? " row" : " rows") + " fixed) about " + count(branch) + " steps";
+    if (pace > 0) {
+      line += ", about " + ReadableSpan(branch / pace) + " at this pace";
+    }
+  }
+  return line;
 }
 
 Progress::Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
                    std::function<std::uint64_t()> boards, bool freshLine, std::uint64_t already,
-                   std::function<std::uint64_t()> steps)
+                   std::function<FirstBoardSearch()> firstBoard)
     : err_(err), terminal_(terminal), verb_(verb), blockSize_(blockSize),
-      boards_(std::move(boards)), steps_(std::move(steps)), already_(already),
+      boards_(std::move(boards)), firstBoard_(std::move(firstBoard)), already_(already),
       freshLine_(freshLine), thread_([this] { Run(); }) {}
 
 Progress::~Progress() { Stop(); }
@@ -102,8 +113,8 @@ std::string Progress::Line(double seconds, bool last, bool done) const {
   }
   const std::uint64_t boards = boards_();
   // A run stopped before its first board says how far the search for it got.
-  if (!done && steps_ && boards == already_) {
-    return FirstBoardLine(already_, steps_(), seconds);
+  if (!done && firstBoard_ && boards == already_) {
+    return FirstBoardLine(already_, firstBoard_(), seconds);
   }
   return StatusLine(verb_, boards, blockSize_, seconds, total, already_);
 }

@@ -33,9 +33,19 @@ std::string StatusLine(const char* verb, std::uint64_t boards, std::size_t block
                        double seconds, const std::optional<ProgressTotal>& total,
                        std::uint64_t already = 0);
 
+// How far the search for a run's first board has got: its steps, and where it is had, an
+// estimate of the branch in hand (the node the walk has been in for half its steps or more).
+struct FirstBoardSearch {
+  std::uint64_t steps = 0;
+  int rows = 0;                 // the rows the branch's prefix fixes; 0: no estimate
+  long double branch = 0;       // Knuth's estimate of the branch's steps
+  std::uint64_t branchDone = 0; // the steps the walk has taken in it so far
+};
+
 // The status while a search has found none of its boards yet: that it is looking for the first
-// one (after the already boards there before), its steps so far, the seconds and its pace.
-std::string FirstBoardLine(std::uint64_t already, std::uint64_t steps, double seconds);
+// one (after the already boards there before), its steps so far, the seconds and its pace, and
+// the branch in hand where it is estimated: its steps and their time at that pace.
+std::string FirstBoardLine(std::uint64_t already, const FirstBoardSearch& search, double seconds);
 
 // A thread that shows the boards so far, their bytes, the seconds and the boards a second:
 // on a terminal one line rewritten in place a few times a second, elsewhere one line every
@@ -46,11 +56,12 @@ public:
   // progress thread and must be safe to call from there. freshLine: the cursor may stand
   // after a prompt on the terminal, so the first output starts with a line end. already: the
   // boards there before the run began, which boards includes (see StatusLine).
-  // steps, when given, tells the search's steps so far: while the run has no board of its
-  // own yet, the status says that the search is still looking for its first one, and how far.
+  // firstBoard, when given, tells how far the search has got: while the run has no board of
+  // its own yet, the status says that the search is still looking for its first one, and how
+  // far.
   Progress(std::ostream& err, bool terminal, const char* verb, std::size_t blockSize,
            std::function<std::uint64_t()> boards, bool freshLine = false, std::uint64_t already = 0,
-           std::function<std::uint64_t()> steps = {});
+           std::function<FirstBoardSearch()> firstBoard = {});
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -74,7 +85,7 @@ private:
   const char* const verb_;
   const std::size_t blockSize_;
   const std::function<std::uint64_t()> boards_;
-  const std::function<std::uint64_t()> steps_;
+  const std::function<FirstBoardSearch()> firstBoard_;
   const std::uint64_t already_;
   bool freshLine_; // a line end is still owed before the first output
   const Clock::time_point start_ = Clock::now();

@@ -11,6 +11,7 @@
 #include "count/cut_points.h"
 #include "count/sizing.h"
 #include "main/beside.h"
+#include "main/first_board.h"
 #include "main/progress.h"
 #include "search/range.h"
 
@@ -74,13 +75,16 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
             << std::flush;
       });
   std::optional<Beside> total;
-  // The search's steps, which the status shows while no board is found yet.
-  std::atomic<std::uint64_t> steps{0};
+  // How far the search has got, which the status shows while no board is found yet.
+  std::optional<FirstBoardWatch> firstBoard;
+  if (options.progress) {
+    firstBoard.emplace(row, M, N, [&writer] { return writer.Written() > 0; });
+  }
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
-        start.held, [&steps] { return steps.load(std::memory_order_relaxed); });
+        start.held, [&firstBoard] { return firstBoard->Now(); });
     shown.store(&*progress, std::memory_order_release);
     if (plan != nullptr) {
       const Sizing size = SizePart(*plan, options.part);
@@ -101,9 +105,8 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   if (plan != nullptr) {
     part = PartRange(*plan, options.part);
   }
-  SearchSteps = &steps;
   const bool whole = WalkRest(row, search, start, part ? &*part : nullptr, emit);
-  SearchSteps = nullptr;
+  firstBoard.reset();
   const int error = writer.Finish();
   total.reset();
   if (progress) {

@@ -1,3 +1,8 @@
+#include <array>
+#include <mutex>
+#include <random>
+#include <vector>
+
 #include "board/board.h"
 #include "search/bounds.h"
 #include "search/range_ends.h"
@@ -33,6 +38,10 @@ public:
       }
     }
     ++visited_;
+    entered_[static_cast<std::size_t>(x)] = visited_;
+    if ((visited_ & PostEvery) == 0 && SearchWatched != nullptr) {
+      Post(x);
+    }
     if (StopAsked(visited_)) {
       return false;
     }
@@ -53,6 +62,7 @@ public:
         return walk();
       }
     };
+    columns_[static_cast<std::size_t>(x)] = -1;
     const bool emptyRow = choose(nullptr, [&] {
       const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
       return rowsBelow < need || !RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) ||
@@ -74,6 +84,7 @@ public:
           return true;
         }
         ChessBoard[x][y] = 1;
+        columns_[static_cast<std::size_t>(x)] = y;
         const bool goOnWith = Row<Tracked>(x + 1, placed + 1, next);
         ChessBoard[x][y] = 0;
         return goOnWith;
@@ -86,6 +97,14 @@ public:
   }
 
 private:
+  // Posts the path to the node of row x, which the walk stands on.
+  void Post(int x) const {
+    SearchWatch& watch = *SearchWatched;
+    const std::lock_guard<std::mutex> lock(watch.mutex);
+    watch.columns.assign(columns_.begin(), columns_.begin() + x);
+    watch.entered.assign(entered_.begin(), entered_.begin() + x + 1);
+  }
+
   const Emit& emit_;
   std::uint64_t& visited_;
   RangeEnds whole_;
@@ -96,9 +115,115 @@ private:
   std::uint64_t column_ = 0;
   std::uint64_t falling_ = 0;
   std::uint64_t rising_ = 0;
+  // The path: each row's piece (-1 for none) and the step its node was entered at.
+  std::array<int, MaskBits> columns_{};
+  std::array<std::uint64_t, MaskBits + 1> entered_{};
+};
+
+// The row walk's downward lines of a kind: all ones where it attacks along them.
+Lines KindLines(const PieceRow& row) {
+  Lines kind{0, 0, 0};
+  for (int i = 0; i < row.attacks.count; ++i) {
+    const Step step = row.attacks.steps[i];
+    if (step.dx == 1) {
+      (step.dy == 0 ? kind.column : step.dy > 0 ? kind.falling : kind.rising) = ~std::uint64_t{0};
+    }
+  }
+  return kind;
+}
+
+} // namespace
+
+namespace {
+
+// One random descent of Knuth's estimator through the row walk's tree from a node: the sum
+// over its depths of the product of the branchings passed, with the walk's own cuts.
+class BranchProbe {
+public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  BranchProbe(const PieceRow& row, int side, int target)
+      : kind_(KindLines(row)), side_(side), target_(target),
+        full_(side == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << side) - 1) {}
+
+  // Where a row's piece (bit y of piece; 0 for none) sends the lines to the row below.
+  Lines Below(const Lines& lines, std::uint64_t piece) const {
+    return Lines{lines.column | (piece & kind_.column),
+                 (lines.falling | (piece & kind_.falling)) << 1,
+                 (lines.rising | (piece & kind_.rising)) >> 1};
+  }
+
+  long double Descend(Lines lines, int x, int placed, std::mt19937_64& random) {
+    long double sum = 0;
+    long double product = 1;
+    for (;; ++x) {
+      sum += product; // the node of row x is one step
+      if (placed == target_ || x == side_) {
+        return sum;
+      }
+      const bool emptyFits = Children(lines, x, target_ - placed);
+      if (children_.empty()) {
+        return sum;
+      }
+      const std::size_t pick =
+          std::uniform_int_distribution<std::size_t>(0, children_.size() - 1)(random);
+      lines = children_[pick];
+      placed += emptyFits && pick == 0 ? 0 : 1;
+      product *= static_cast<long double>(children_.size());
+    }
+  }
+
+private:
+  // The children of the node of row x that the walk steps into, the empty row first where it
+  // does; true when it does.
+  bool Children(const Lines& lines, int x, int need) {
+    const RowsBelow rest{full_, side_ - x - 1};
+    const bool oneAColumn = kind_.column != 0;
+    children_.clear();
+    const Lines down = Below(lines, 0);
+    const bool emptyFits = rest.count >= need && RowsMayHold(down, rest, need, oneAColumn);
+    if (emptyFits) {
+      children_.push_back(down);
+    }
+    for (std::uint64_t left = full_ & ~(lines.column | lines.falling | lines.rising); left != 0;
+         left &= left - 1) {
+      const Lines next = Below(lines, left & (~left + 1));
+      if (need <= 1 || RowsMayHold(next, rest, need - 1, oneAColumn)) {
+        children_.push_back(next);
+      }
+    }
+    return emptyFits;
+  }
+
+  const Lines kind_;
+  const int side_;
+  const int target_;
+  const std::uint64_t full_;
+  std::vector<Lines> children_;
 };
 
 } // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+long double RowBranchSteps(const PieceRow& row, int side, int target,
+                           // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+                           const std::vector<int>& columns, int probes, std::uint64_t seed) {
+  if (side < 1 || side > MaskBits || probes < 1 || static_cast<int>(columns.size()) > side) {
+    return 0;
+  }
+  BranchProbe probe(row, side, target);
+  Lines start{0, 0, 0};
+  int placed = 0;
+  for (const int y : columns) {
+    start = probe.Below(start, y < 0 ? 0 : std::uint64_t{1} << y);
+    placed += y < 0 ? 0 : 1;
+  }
+  std::mt19937_64 random(seed);
+  long double sum = 0;
+  for (int i = 0; i < probes; ++i) {
+    sum += probe.Descend(start, static_cast<int>(columns.size()), placed, random);
+  }
+  return sum / probes;
+}
 
 bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {
   RowWalker walker(row, emit, visited, ends);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 #include "rules/rules.h"
 
@@ -18,9 +20,18 @@ extern std::atomic<bool> SearchStop;
 // between a walk and it.
 inline thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uint64_t>::max();
 
-// Where a walk on this thread posts its steps so far, every 65,536 steps, for a status line
-// on another thread; none unless set, and whoever sets it sets it back.
-inline thread_local std::atomic<std::uint64_t>* SearchSteps = nullptr;
+// What a walk posts of itself every 65,536 steps, for a status on another thread: its steps
+// so far, and the row walk its path (the column of each row's piece, -1 for none, and the step
+// at which it entered each row's node, the root's first).
+struct SearchWatch {
+  std::atomic<std::uint64_t> steps{0};
+  std::mutex mutex; // guards the path
+  std::vector<int> columns;
+  std::vector<std::uint64_t> entered;
+};
+
+// Where a walk on this thread posts; none unless set, and whoever sets it sets it back.
+inline thread_local SearchWatch* SearchWatched = nullptr;
 
 // An allowance of steps for row's own walk worth about as much time as steps steps of the
 // others: a step of the diagonal walk, which matches the diagonals anew, costs about 24.
@@ -41,3 +52,11 @@ bool Search(const PieceRow& row, const std::function<bool()>& emit,
 // attack joins cells of two colours).
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited = nullptr);
+
+// Knuth's estimate of the steps the row walk takes below the node where rows 0 to
+// columns.size() - 1 hold the pieces of columns (-1: none), on a board of side with target
+// pieces of row's kind (a kind of the row walk): the mean over probes of random descents, each
+// the sum over its depths of the product of the branchings passed. Needs no board and no
+// global: it runs beside the walk.
+long double RowBranchSteps(const PieceRow& row, int side, int target,
+                           const std::vector<int>& columns, int probes, std::uint64_t seed);

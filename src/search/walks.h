@@ -11,12 +11,14 @@
 
 using Emit = std::function<bool()>;
 
+// A walk posts to SearchWatched when its steps are a multiple of PostEvery + 1.
+inline constexpr std::uint64_t PostEvery = 0xffff;
+
 // True once the walk is asked to end (SearchStop) or has taken steps, its count so far, up to
 // the thread's allowance: it then returns false as though emit had.
 inline bool StopAsked(std::uint64_t steps) {
-  constexpr std::uint64_t PostEvery = 0xffff;
-  if ((steps & PostEvery) == 0 && SearchSteps != nullptr) {
-    SearchSteps->store(steps, std::memory_order_relaxed);
+  if ((steps & PostEvery) == 0 && SearchWatched != nullptr) {
+    SearchWatched->steps.store(steps, std::memory_order_relaxed);
   }
   return steps >= SearchAllowance || SearchStop.load(std::memory_order_relaxed);
 }

@@ -1,0 +1,41 @@
+// How far a writing run's search for its first board has got, watched from beside the walk:
+// its steps, and for the row walk an estimate of the branch it has been in for a while.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "main/beside.h"
+#include "main/progress.h"
+#include "rules/rules.h"
+#include "search/search.h"
+
+// Watches the walk that runs on the thread that makes it (through SearchWatched) and, while
+// found() says no board is found yet, estimates the branch in hand on a thread of its own.
+class FirstBoardWatch {
+public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  FirstBoardWatch(const PieceRow& row, int side, int target, std::function<bool()> found);
+  ~FirstBoardWatch();
+  FirstBoardWatch(const FirstBoardWatch&) = delete;
+  FirstBoardWatch& operator=(const FirstBoardWatch&) = delete;
+
+  // Any thread.
+  FirstBoardSearch Now();
+
+private:
+  void Estimate(const std::atomic<bool>& stop);
+
+  const PieceRow& row_;
+  const int side_;
+  const int target_;
+  const std::function<bool()> found_;
+  SearchWatch watch_;
+  std::mutex mutex_; // guards latest_ and enteredAt_
+  FirstBoardSearch latest_;
+  std::uint64_t enteredAt_ = 0;     // the step the walk entered the branch in hand at
+  std::optional<Beside> estimator_; // last: it reads the members above
+};
