@@ -1,7 +1,6 @@
 #include "main/first_board.h"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,11 @@ FirstBoardWatch::FirstBoardWatch(const PieceRow& row, int side, int target,
 }
 
 FirstBoardWatch::~FirstBoardWatch() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_one();
   estimator_.reset();
   SearchWatched = nullptr;
 }
@@ -47,7 +51,12 @@ void FirstBoardWatch::Estimate(const std::atomic<bool>& stop) {
   long double sum = 0;
   int probes = 0;
   while (!stop.load() && !found_()) {
-    std::this_thread::sleep_for(RoundEvery);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wake_.wait_for(lock, RoundEvery, [this] { return ending_; })) {
+        return;
+      }
+    }
     const std::uint64_t steps = watch_.steps.load(std::memory_order_relaxed);
     std::vector<int> columns;
     std::vector<std::uint64_t> entered;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,7 +35,9 @@ private:
   const int target_;
   const std::function<bool()> found_;
   SearchWatch watch_;
-  std::mutex mutex_; // guards latest_ and enteredAt_
+  std::mutex mutex_; // guards latest_, enteredAt_ and ending_
+  std::condition_variable wake_;
+  bool ending_ = false;
   FirstBoardSearch latest_;
   std::uint64_t enteredAt_ = 0;     // the step the walk entered the branch in hand at
   std::optional<Beside> estimator_; // last: it reads the members above

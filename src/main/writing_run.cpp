@@ -59,6 +59,9 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start,
                 const PartPlan* plan) {
+  // How far the search has got, which the status shows while no board is found yet; made
+  // first, so that it outlasts the status, which asks it up to the last line.
+  std::optional<FirstBoardWatch> firstBoard;
   std::optional<Progress> progress;
   // Set once progress is made: a signal can come at any time from the writer's thread.
   std::atomic<Progress*> shown{nullptr};
@@ -75,8 +78,6 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
             << std::flush;
       });
   std::optional<Beside> total;
-  // How far the search has got, which the status shows while no board is found yet.
-  std::optional<FirstBoardWatch> firstBoard;
   if (options.progress) {
     firstBoard.emplace(row, M, N, [&writer] { return writer.Written() > 0; });
   }
@@ -106,7 +107,6 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
     part = PartRange(*plan, options.part);
   }
   const bool whole = WalkRest(row, search, start, part ? &*part : nullptr, emit);
-  firstBoard.reset();
   const int error = writer.Finish();
   total.reset();
   if (progress) {
