@@ -31,6 +31,8 @@ struct Example {
   std::vector<std::string> arguments;
   std::string line; // the program's last line on standard output
   std::vector<std::string> documents;
+  std::size_t held = 0; // the run's first boards in MyFile before it, of blocks of block bytes
+  std::size_t block = 0;
 };
 
 TEST(DocumentedExamples, AreWhatTheProgramPrints) {
@@ -43,8 +45,19 @@ TEST(DocumentedExamples, AreWhatTheProgramPrints) {
        "about 2.28e14 boards, about 2.68e17 bytes (95% between 2.23e14 and 2.33e14 boards)",
        {"README.md", "--help"}},
       {"1 8 1", {"--count"}, "92 boards, 12696 bytes", {"man/placements.1"}},
+      {"3 8 1",
+       {"--count", "--resume"},
+       "30320 boards, 4184160 bytes, after the 10000 boards MyFile holds",
+       {"README.md"},
+       10000,
+       138},
   };
   for (const Example& example : examples) {
+    if (example.held > 0) {
+      ASSERT_EQ(RunPlacements(dir.path(), example.replies).status, 0);
+      WriteFile(dir.file("MyFile"),
+                ReadFile(dir.file("MyFile")).substr(0, example.held * example.block));
+    }
     const RunResult run = RunPlacements(dir.path(), example.replies, example.arguments);
     ASSERT_EQ(run.status, 0) << example.replies;
     const std::string& out = run.out;
