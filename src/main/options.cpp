@@ -11,6 +11,7 @@ namespace {
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
          "       placements [--count] [--progress] [--resume] [--part K/N]\n"
+         "       placements --check [--part K/N]\n"
          "\n"
          "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
          "standard input as a whole number:\n"
@@ -68,6 +69,12 @@ void Usage(std::ostream& out) {
          "              1000000) and write (or size) part K alone; parts 1 to N, each\n"
          "              run with the same replies and the same version, concatenated in\n"
          "              order, are the whole run's MyFile byte for byte\n"
+         "  --check     ask the same questions, then say in one line whether MyFile is\n"
+         "              exactly the whole run (with --part K/N, part K): exit 0 when it\n"
+         "              is, 1 when it stops short (with the command that continues it),\n"
+         "              ends in a torn block, is empty or is not this run's (as --resume\n"
+         "              refuses it). Reads MyFile as --resume does, then walks on from its\n"
+         "              last board to the end; MyFile is never changed\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
          "\n"
@@ -136,6 +143,8 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
       options.progress = true;
     } else if (!alone && argument == "--resume") {
       options.resume = true;
+    } else if (!alone && argument == "--check") {
+      options.check = true;
     } else if (!alone && (argument == "--part" || argument.rfind("--part=", 0) == 0)) {
       std::string_view value;
       if (argument == "--part") {
@@ -154,6 +163,12 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
           << OneLine(argument) << "'; see placements --help\n";
       return 2;
     }
+  }
+  // --check reads and writes nothing but its line: it goes with --part alone.
+  if (options.check && (options.count || options.resume || options.progress)) {
+    const char* clash = options.count ? "--count" : options.resume ? "--resume" : "--progress";
+    err << "placements: unexpected argument '" << clash << "'; see placements --help\n";
+    return 2;
   }
   return std::nullopt;
 }

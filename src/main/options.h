@@ -16,6 +16,7 @@ struct RunOptions {
   // line: the cursor stands after the last prompt, so the status starts on a line of its own.
   bool progressFreshLine = false;
   bool resume = false; // continue the solution file instead of emptying it
+  bool check = false;  // say whether the solution file is the whole run (or part), change nothing
   // --part K/N: the run cut into parts, of which this one writes (or sizes) part alone.
   int part = 1;
   int parts = 1;

@@ -1,5 +1,6 @@
 #include "main/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "board/resume_file.h"
 #include "board/solution_hold.h"
 #include "count/cut_points.h"
+#include "main/check_run.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
@@ -28,16 +30,6 @@ int Flushed(std::ostream& out, std::ostream& err, const char* what, int earlier)
   return 1;
 }
 
-// The boards of the run, or of its part, where they are counted exactly; else nothing.
-std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
-                                    const Counting& counting, const PartPlan* plan) {
-  if (plan != nullptr) {
-    const Sizing size = SizePart(*plan, options.part);
-    return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
-  }
-  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr) : std::nullopt;
-}
-
 } // namespace
 
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
@@ -46,7 +38,7 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   // same directory is turned away before it asks anything; the file's bytes stay as they are
   // until the dialogue is complete, so that a dialogue that never completes loses nothing.
   std::optional<SolutionHold> hold;
-  if (!options.count) {
+  if (!options.count && !options.check) {
     HoldRefusal refusal;
     hold = HoldSolutionFile(SolutionFileName, refusal);
     if (!hold) {
@@ -74,6 +66,11 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   }
   if (end == DialogueEnd::NoSuchFigure) {
     // The answer is the dialogue's own last line, or the count line.
+    if (options.check) {
+      out.flush();
+      const int status = CheckFile(nullptr, out, search, options, counting, nullptr);
+      return std::max(status, Flushed(out, err, "the check", earlier));
+    }
     if (options.count) {
       CountBoards(nullptr, out, err, search, options, counting);
       return Flushed(out, err, "the count", earlier);
@@ -87,6 +84,11 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     plan = PlanParts(row, M, N, options.parts);
   }
   const PartPlan* const planned = plan ? &*plan : nullptr;
+  if (options.check) {
+    out.flush();
+    const int status = CheckFile(&row, out, search, options, counting, planned);
+    return std::max(status, Flushed(out, err, "the check", earlier));
+  }
   StartPoint start;
   if (options.resume) {
     // Sizing what is left reads the file as continuing it does, and cuts nothing.

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/resume_file.h"
 #include "count/boards_before.h"
+#include "count/cut_points.h"
 #include "format/figures.h"
 
 namespace {
@@ -87,10 +88,24 @@ bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& star
                     : search(row, emit, nullptr);
 }
 
+// The boards of the run, or of its part, where they are counted exactly; else nothing.
+std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
+                                    const Counting& counting, const PartPlan* plan) {
+  if (plan != nullptr) {
+    const Sizing size = SizePart(*plan, options.part);
+    return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
+  }
+  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr) : std::nullopt;
+}
+
+std::string PartOption(const RunOptions& options) {
+  return options.parts > 1
+             ? " --part " + std::to_string(options.part) + "/" + std::to_string(options.parts)
+             : std::string();
+}
+
 std::string HowToGoOn(std::uint64_t boards, const RunOptions& options) {
-  const std::string part = options.parts > 1 ? " --part " + std::to_string(options.part) + "/" +
-                                                   std::to_string(options.parts)
-                                             : std::string();
+  const std::string part = PartOption(options);
   if (boards == 0) {
     return std::string(SolutionFileName) + " holds no board: nothing was written, and placements" +
            part + " with the same replies starts over";
@@ -113,6 +128,7 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
   }
   StartPoint start;
   start.held = check.boards;
+  start.torn = cut ? 0 : check.torn;
   if (check.boards > 0) {
     const bool inPart = part.from || part.to;
     const Placement firstBlock = BlockPieces(check.first);

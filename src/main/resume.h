@@ -11,10 +11,13 @@
 #include "main/program.h"
 #include "search/range.h"
 
+struct PartPlan;
+
 struct StartPoint {
   std::uint64_t held = 0;        // whole boards of this run the file holds
   std::optional<Placement> from; // the first board to look at; none: the run's first
   bool complete = false;         // the file ends at the last board of the order: nothing follows
+  std::uint64_t torn = 0;        // bytes of a torn block after the whole ones (not cut)
 };
 
 // How long the search may look for the run's first board, to hold the file's first block
@@ -43,3 +46,10 @@ bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& star
 // What a run that ends early says of the file: how many boards it holds and the whole command
 // that goes on from there (with the part it writes), or that nothing was written.
 std::string HowToGoOn(std::uint64_t boards, const RunOptions& options);
+
+// The boards of the run, or of its part in plan, where they are counted exactly; else nothing.
+std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
+                                    const Counting& counting, const PartPlan* plan);
+
+// " --part K/N" for a run in parts, else nothing.
+std::string PartOption(const RunOptions& options);

@@ -85,15 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto is = [&arguments](const char* name) {
     return std::find(arguments.begin(), arguments.end(), name) != arguments.end();
   };
-  const bool runOnly = std::all_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-    return a == "--count" || a == "--progress" || a == "--resume";
-  });
-  Require(!status == runOnly, "the dialogue runs exactly for --count and --progress alone");
+  const bool runOnly =
+      std::all_of(arguments.begin(), arguments.end(),
+                  [](const std::string& a) {
+                    return a == "--count" || a == "--progress" || a == "--resume" || a == "--check";
+                  }) &&
+      !(is("--check") && (is("--count") || is("--progress") || is("--resume")));
+  Require(!status == runOnly,
+          "the dialogue runs exactly for --count, --progress, --resume and --check (alone)");
   if (!status) {
     Require(options.count == is("--count") && options.progress == is("--progress") &&
                 !options.progressOnTerminal,
             "options as the arguments say");
-    Require(options.resume == is("--resume"), "resume as the arguments say");
+    Require(options.resume == is("--resume") && options.check == is("--check"),
+            "resume and check as the arguments say");
   }
   const bool alone =
       arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version");

@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run counted = RunOnce(input, true);
   const std::string dialogue = CheckRun(counted, true);
 
-  // Without --count the run empties MyFile first; the recording search adds nothing. A run
+  // Without --count a completed dialogue empties MyFile and one that ends early leaves it as it
+  // was; the recording search adds nothing. A run
   // that searches sets up the file's writer, whose ring of a few MB costs milliseconds to
   // clear: that path runs once per board side and process.
   static std::set<std::int32_t> sidesWritten;
@@ -152,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 written.call == counted.call,
             "the same dialogue with and without --count");
     struct stat file {};
-    Require(::stat(SolutionFileName, &file) == 0 && file.st_size == 0, "MyFile emptied");
+    const bool completed = written.status != 1;
+    Require(::stat(SolutionFileName, &file) == 0 && file.st_size == (completed ? 0 : 1),
+            completed ? "MyFile emptied" : "MyFile kept");
     fuzz::LeavePrivateDir();
   }
 

@@ -1,0 +1,90 @@
+#include "main/check_run.h"
+
+#include <sstream>
+#include <string>
+
+#include "board/board.h"
+#include "board/resume_file.h"
+#include "format/figures.h"
+#include "main/resume.h"
+
+namespace {
+
+// "the whole run" or "the whole of part 3 of 8".
+std::string WhatItIs(const RunOptions& options) {
+  return options.parts > 1 ? "the whole of part " + std::to_string(options.part) + " of " +
+                                 std::to_string(options.parts)
+                           : "the whole run";
+}
+
+// The answer, on a line of its own after the dialogue, as --count's.
+int Verdict(std::ostream& out, const std::string& line, int status) {
+  out << '\n' << line << '\n';
+  return status;
+}
+
+} // namespace
+
+int CheckFile(const PieceRow* row, std::ostream& out, SearchFunction search,
+              const RunOptions& options, const Counting& counting, const PartPlan* plan) {
+  const std::string whole = std::string(SolutionFileName) + " holds " + WhatItIs(options) + ": ";
+  if (row == nullptr) {
+    // An unknown piece writes no board: the whole run is an empty file.
+    const FileCheck check = CheckSolutionFile(SolutionFileName, *FindPiece(1));
+    const bool empty = check.refusal.empty() && check.boards == 0 && check.torn == 0;
+    return empty ? Verdict(out, whole + BoardsWord(0), 0)
+                 : Verdict(out,
+                           std::string(SolutionFileName) +
+                               " is not this run's: an unknown piece writes no board",
+                           1);
+  }
+  std::ostringstream refusal;
+  const std::optional<StartPoint> start =
+      ResumePoint(*row, refusal, search, false, FirstBoardFor,
+                  plan != nullptr ? PartRange(*plan, options.part) : BoardRange{},
+                  ExactTotal(*row, options, counting, plan));
+  if (!start) {
+    std::string why = refusal.str();
+    const std::string prefix = std::string("placements: cannot resume ") + SolutionFileName + ": ";
+    why = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+    while (!why.empty() && why.back() == '\n') {
+      why.pop_back();
+    }
+    return Verdict(out,
+                   std::string(SolutionFileName) + " is not " +
+                       (options.parts > 1 ? "this part's" : "this run's") + ": " + why,
+                   1);
+  }
+  const std::string part = PartOption(options);
+  if (start->torn > 0) {
+    return Verdict(out,
+                   std::string(SolutionFileName) + " ends in a torn block of " +
+                       Counted(std::to_string(start->torn), "byte") + " after " +
+                       BoardsWord(start->held) + "; placements --resume" + part +
+                       " with the same replies cuts it off and continues",
+                   1);
+  }
+  bool more = false;
+  std::optional<BoardRange> range;
+  if (plan != nullptr) {
+    range = PartRange(*plan, options.part);
+  }
+  WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
+    more = true;
+    return false;
+  });
+  if (!more) {
+    return Verdict(out, whole + BoardsWord(start->held), 0);
+  }
+  if (start->held == 0) {
+    return Verdict(out,
+                   std::string(SolutionFileName) + " is empty; placements" + part +
+                       " with the same replies writes it",
+                   1);
+  }
+  return Verdict(out,
+                 std::string(SolutionFileName) + " stops short of " + WhatItIs(options) +
+                     " after " + BoardsWord(start->held) + "; placements --resume" + part +
+                     " with the same replies continues it",
+                 1);
+}
