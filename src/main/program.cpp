@@ -30,6 +30,20 @@ int Flushed(std::ostream& out, std::ostream& err, const char* what, int earlier)
   return 1;
 }
 
+// Holds the solution file for a writing run; nothing after one line on err saying why not.
+std::optional<SolutionHold> Hold(std::ostream& err) {
+  HoldRefusal refusal;
+  std::optional<SolutionHold> hold = HoldSolutionFile(SolutionFileName, refusal);
+  if (!hold) {
+    if (refusal.message.empty()) {
+      FileFailure(err, "create", refusal.error);
+    } else {
+      err << "placements: " << refusal.message << '\n';
+    }
+  }
+  return hold;
+}
+
 } // namespace
 
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
@@ -39,13 +53,8 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   // until the dialogue is complete, so that a dialogue that never completes loses nothing.
   std::optional<SolutionHold> hold;
   if (!options.count && !options.check) {
-    HoldRefusal refusal;
-    hold = HoldSolutionFile(SolutionFileName, refusal);
+    hold = Hold(err);
     if (!hold) {
-      if (refusal.message.empty()) {
-        return FileFailure(err, "create", refusal.error);
-      }
-      err << "placements: " << refusal.message << '\n';
       return 1;
     }
   }

@@ -74,6 +74,36 @@ std::string CountFault(const PieceRow& row, std::uint64_t blocks, const Placemen
   return {};
 }
 
+// Whether the whole blocks of check stand where the run's boards do: the first the run's (or
+// part's) first board, the last within the part, their number what the counts say; what does
+// not fit, or nothing, with where the run goes on from in start.
+std::string EndsFault(const PieceRow& row, SearchFunction search,
+                      std::chrono::milliseconds firstBoardFor, const BoardRange& part,
+                      const std::optional<mpz_class>& total, const FileCheck& check,
+                      StartPoint& start) {
+  const bool inPart = part.from || part.to;
+  const Placement firstBlock = BlockPieces(check.first);
+  const Placement lastBlock = BlockPieces(check.last);
+  Placement first;
+  const FirstBoard found = FindFirstBoard(row, search, part, firstBoardFor, first);
+  if ((found != FirstBoard::NotInTime && (found == FirstBoard::NoBoard || first != firstBlock)) ||
+      (part.from && ComparePlacements(firstBlock, *part.from) < 0)) {
+    return inPart ? "its first block is not the first board of this part"
+                  : "its first block is not the first board of this run";
+  }
+  if (part.to && ComparePlacements(lastBlock, *part.to) >= 0) {
+    return "its last block lies past the end of this part";
+  }
+  if (std::string fault = CountFault(row, check.boards, firstBlock, lastBlock, total);
+      !fault.empty()) {
+    return fault;
+  }
+  start.from = PlacementAfter(lastBlock, M > 0 ? M : 0);
+  // After the part's last board nothing of the part follows.
+  start.complete = !start.from || (part.to && ComparePlacements(*start.from, *part.to) >= 0);
+  return {};
+}
+
 } // namespace
 
 bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
@@ -130,26 +160,10 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
   start.held = check.boards;
   start.torn = cut ? 0 : check.torn;
   if (check.boards > 0) {
-    const bool inPart = part.from || part.to;
-    const Placement firstBlock = BlockPieces(check.first);
-    const Placement lastBlock = BlockPieces(check.last);
-    Placement first;
-    const FirstBoard found = FindFirstBoard(row, search, part, firstBoardFor, first);
-    if ((found != FirstBoard::NotInTime && (found == FirstBoard::NoBoard || first != firstBlock)) ||
-        (part.from && ComparePlacements(firstBlock, *part.from) < 0)) {
-      return refuse(inPart ? "its first block is not the first board of this part"
-                           : "its first block is not the first board of this run");
-    }
-    if (part.to && ComparePlacements(lastBlock, *part.to) >= 0) {
-      return refuse("its last block lies past the end of this part");
-    }
-    if (const std::string fault = CountFault(row, check.boards, firstBlock, lastBlock, total);
+    if (const std::string fault = EndsFault(row, search, firstBoardFor, part, total, check, start);
         !fault.empty()) {
       return refuse(fault);
     }
-    start.from = PlacementAfter(lastBlock, M > 0 ? M : 0);
-    // After the part's last board nothing of the part follows.
-    start.complete = !start.from || (part.to && ComparePlacements(*start.from, *part.to) >= 0);
   }
   if (cut && check.torn > 0) {
     if (const int error = CutSolutionFile(SolutionFileName, check.boards * BlockSize())) {
