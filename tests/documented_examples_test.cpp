@@ -31,35 +31,66 @@ struct Example {
   std::vector<std::string> arguments;
   std::string line; // the program's last line on standard output
   std::vector<std::string> documents;
-  std::size_t held = 0; // the run's first boards in MyFile before it, of blocks of block bytes
-  std::size_t block = 0;
+  int status;
+  // Before it, MyFile holds the first held boards (blocks of block bytes; all of them for
+  // held 0 with a block) of the run the replies and writing make.
+  std::size_t held;
+  std::size_t block;
+  std::vector<std::string> writing;
 };
 
 TEST(DocumentedExamples, AreWhatTheProgramPrints) {
   ScratchDir dir;
   const RunResult help = RunPlacements(dir.path(), "", {"--help"});
+  const std::vector<std::string> readme = {"README.md"};
   const std::vector<Example> examples = {
-      {"2 16 1", {"--count"}, "254977173389319 boards, 135137901896339070 bytes", {"README.md"}},
+      {"2 16 1",
+       {"--count"},
+       "254977173389319 boards, 135137901896339070 bytes",
+       readme,
+       0,
+       0,
+       0,
+       {}},
       {"1 24 1",
        {"--count"},
        "about 2.28e14 boards, about 2.68e17 bytes (95% between 2.23e14 and 2.33e14 boards)",
-       {"README.md", "--help"}},
-      {"1 8 1", {"--count"}, "92 boards, 12696 bytes", {"man/placements.1"}},
+       {"README.md", "--help"},
+       0,
+       0,
+       0,
+       {}},
+      {"1 8 1", {"--count"}, "92 boards, 12696 bytes", {"man/placements.1"}, 0, 0, 0, {}},
       {"3 8 1",
        {"--count", "--resume"},
        "30320 boards, 4184160 bytes, after the 10000 boards MyFile holds",
-       {"README.md"},
+       readme,
+       0,
        10000,
-       138},
+       138,
+       {}},
+      {"3 6 1", {"--check"}, "MyFile holds the whole run: 720 boards", readme, 0, 0, 80, {}},
+      {"3 6 1",
+       {"--check", "--part", "2/3"},
+       "MyFile stops short of the whole of part 2 of 3 after 100 boards; placements --resume "
+       "--part 2/3 with the same replies continues it",
+       readme,
+       1,
+       100,
+       80,
+       {"--part", "2/3"}},
   };
   for (const Example& example : examples) {
-    if (example.held > 0) {
-      ASSERT_EQ(RunPlacements(dir.path(), example.replies).status, 0);
-      WriteFile(dir.file("MyFile"),
-                ReadFile(dir.file("MyFile")).substr(0, example.held * example.block));
+    SCOPED_TRACE(example.line);
+    if (example.block > 0) {
+      ASSERT_EQ(RunPlacements(dir.path(), example.replies, example.writing).status, 0);
+      if (example.held > 0) {
+        WriteFile(dir.file("MyFile"),
+                  ReadFile(dir.file("MyFile")).substr(0, example.held * example.block));
+      }
     }
     const RunResult run = RunPlacements(dir.path(), example.replies, example.arguments);
-    ASSERT_EQ(run.status, 0) << example.replies;
+    ASSERT_EQ(run.status, example.status) << example.replies;
     const std::string& out = run.out;
     ASSERT_FALSE(out.empty());
     const std::size_t start = out.rfind('\n', out.size() - 2) + 1;
