@@ -31,7 +31,7 @@ endif()
 
 execute_process(COMMAND "${program}" --version RESULT_VARIABLE status OUTPUT_VARIABLE version
                 ERROR_VARIABLE output)
-if(NOT status EQUAL 0 OR NOT version STREQUAL "placements ${VERSION}\n")
+if(NOT status EQUAL 0 OR NOT version MATCHES "^placements ${VERSION} \\(cuts [0-9a-f]+\\)\n$")
   message(FATAL_ERROR "${program} --version (status ${status}): '${version}' '${output}'")
 endif()
 

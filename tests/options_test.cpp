@@ -11,16 +11,23 @@
 namespace {
 
 // "placements X.Y.Z" and a line end, X, Y and Z being numbers.
+// "placements 1.0.0 (cuts 0123456789ab)": the version, then the build's cuts as twelve hex
+// digits.
 bool IsVersionLine(const std::string& out) {
   const std::string name = "placements ";
+  const std::string cuts = " (cuts ";
+  const std::size_t at = out.find(cuts);
   if (out.size() <= name.size() + 1 || out.compare(0, name.size(), name) != 0 ||
-      out.back() != '\n') {
+      at == std::string::npos || out.size() != at + cuts.size() + 12 + 2 ||
+      out.compare(out.size() - 2, 2, ")\n") != 0) {
     return false;
   }
-  const std::string version = out.substr(name.size(), out.size() - name.size() - 1);
+  const std::string version = out.substr(name.size(), at - name.size());
+  const std::string id = out.substr(at + cuts.size(), 12);
   return std::count(version.begin(), version.end(), '.') == 2 &&
          version.find_first_not_of("0123456789.") == std::string::npos && version.front() != '.' &&
-         version.back() != '.' && version.find("..") == std::string::npos;
+         version.back() != '.' && version.find("..") == std::string::npos &&
+         id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 struct Arguments {
@@ -58,7 +65,7 @@ TEST_P(CommandLine, AnswersWithoutTheDialogue) {
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out.find("enter a figure"), std::string::npos) << run.out;
   if (c.arguments == std::vector<std::string>{"--version"}) {
-    EXPECT_EQ(run.out, "placements " PLACEMENTS_VERSION "\n");
+    EXPECT_EQ(run.out.rfind("placements " PLACEMENTS_VERSION " (cuts ", 0), 0U);
     EXPECT_TRUE(IsVersionLine(run.out)) << run.out;
   } else if (c.arguments == std::vector<std::string>{"--help"}) {
     for (const char* part :

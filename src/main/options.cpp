@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_id.h"
 #include "count/cut_points.h"
 #include "main/dialogue.h"
 
@@ -130,7 +131,9 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
     return 0;
   }
   if (argc == 2 && first == "--version") {
-    out << "placements " << PLACEMENTS_VERSION << '\n';
+    // The cuts name what decides where a run is cut into parts: parts of two builds that print
+    // different lines may not join.
+    out << "placements " << PLACEMENTS_VERSION << " (cuts " << PLACEMENTS_CUTS << ")\n";
     return 0;
   }
   // --help and --version stand alone; the others go together in any order.

@@ -104,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version");
   Require((status == 0) == alone, "0 exactly for --help or --version alone");
   if (status == 0) {
-    Require(arguments[0] == "--version" ? out.str() == "placements " PLACEMENTS_VERSION "\n"
-                                        : out.str().rfind("Usage: placements ", 0) == 0,
+    Require(arguments[0] == "--version"
+                ? out.str().rfind("placements " PLACEMENTS_VERSION " (cuts ", 0) == 0
+                : out.str().rfind("Usage: placements ", 0) == 0,
             "the version or the usage text");
   } else {
     Require(out.str().empty(), "out empty unless 0");
