@@ -43,8 +43,10 @@ TEST(CheckOption, SaysWhetherMyFileIsTheWholeRunOrPart) {
       const std::string another = ReadFile(dir.file("MyFile"));
       const std::size_t half = boards / 2;
       const auto shortOf = [&](std::size_t held) {
-        return "MyFile stops short of " + what + " after " + Counted(held, "board") +
-               "; placements --resume" + option + " with the same replies continues it";
+        std::string line = "MyFile stops short of " + what;
+        line += " after " + Counted(held, "board");
+        line += "; placements --resume" + option + " with the same replies continues it";
+        return line;
       };
       const std::vector<Checked> cases = {
           {whole, 0, "MyFile holds " + what + ": " + Counted(boards, "board")},
