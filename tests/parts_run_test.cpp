@@ -1,5 +1,6 @@
 // Parts of a run as the built program and the deploy/ files run them: GNU parallel end to end,
-// the parts' count lines against the whole's, the Slurm script and the Kubernetes manifest.
+// the parts' count lines against the whole's, the scripts' syntax (the engines themselves run
+// in tests/engines/).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,33 +90,7 @@ TEST(Deploy, SlurmScriptParses) {
   ScratchDir dir;
   EXPECT_EQ(Shell(dir.path(), "bash -n '" PLACEMENTS_SOURCE_DIR "/deploy/slurm-array.sh'"), 0);
   EXPECT_EQ(Shell(dir.path(), "bash -n '" PLACEMENTS_SOURCE_DIR "/deploy/parallel-ssh'"), 0);
-}
-
-// The manifest as YAML: an Indexed Job whose pods take part index + 1 of as many parts as the
-// job has completions.
-TEST(Deploy, KubernetesManifestIsAnIndexedJob) {
-  ScratchDir dir;
-  const std::string check = R"(
-import sys, yaml
-job = yaml.safe_load(open(sys.argv[1]))
-spec = job['spec']
-pod = spec['template']['spec']
-container = pod['containers'][0]
-env = {e['name']: e['value'] for e in container['env']}
-script = ' '.join(container['command'] + container['args'])
-assert job['apiVersion'] == 'batch/v1' and job['kind'] == 'Job'
-assert spec['completionMode'] == 'Indexed'
-assert int(env['PARTS']) == spec['completions'], 'PARTS is not the completions'
-assert pod['restartPolicy'] == 'Never'
-assert 'part=$((JOB_COMPLETION_INDEX + 1))' in script
-assert 'placements --part $part/$PARTS' in script
-assert 'mkdir -p /parts/part-$part' in script
-assert any(m['mountPath'] == '/parts' for m in container['volumeMounts'])
-)";
-  WriteFile(dir.file("check.py"), check);
-  EXPECT_EQ(Shell(dir.path(),
-                  "/usr/bin/python3 check.py '" PLACEMENTS_SOURCE_DIR "/deploy/indexed-job.yaml'"),
-            0);
+  EXPECT_EQ(Shell(dir.path(), "bash -n '" PLACEMENTS_SOURCE_DIR "/deploy/join'"), 0);
 }
 
 } // namespace
