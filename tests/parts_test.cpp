@@ -192,6 +192,32 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   }
 }
 
+// --count --part gives an estimated part its estimate where walks along rows or bands made it
+// (queens 16 x 16 at the maximum, OEIS A000170: 14772512 boards, the parts' estimates summing
+// to it within 5%), and only a proven lower bound where random descents did (elephants below
+// their maximum, whose descents fall orders of magnitude off).
+TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
+  const Case queens{1, 16, 16};
+  const PartPlan plan = PlanParts(Row(queens), queens.side, queens.target, 8, 2, false);
+  long double sum = 0;
+  for (int part = 1; part <= 8; ++part) {
+    const Sizing size = SizePart(plan, part);
+    EXPECT_EQ(size.form, SizingForm::About) << "part " << part;
+    sum += size.estimate;
+  }
+  EXPECT_NEAR(static_cast<double>(sum / 14772512.0L), 1.0, 0.05);
+  const Case elephants{5, 16, 20};
+  const PartPlan descended =
+      PlanParts(Row(elephants), elephants.side, elephants.target, 8, 2, false);
+  int atLeast = 0;
+  for (int part = 1; part <= 8; ++part) {
+    const Sizing size = SizePart(descended, part);
+    EXPECT_NE(size.form, SizingForm::About) << "part " << part;
+    atLeast += size.form == SizingForm::AtLeast ? 1 : 0;
+  }
+  EXPECT_GT(atLeast, 0) << "the case no longer exercises the descents";
+}
+
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
 // that end inside a row as well: against the boards of the whole run that share the prefix.
 TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {

@@ -612,6 +612,7 @@ public:
       cells += SharedWalks * squares * squares * ChainCells;
     } else {
       estimate = Descend(filler, state, cells);
+      size.descended = true;
     }
     size.exact = false;
     size.estimate = std::max(estimate, ToLongDouble(size.count));
@@ -1132,15 +1133,20 @@ BoardRange PartRange(const PartPlan& plan, int part) {
 Sizing SizePart(const PartPlan& plan, int part) {
   Sizing sizing;
   bool exact = true;
+  bool descended = false;
   for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
        i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
     const PrefixSize& size = plan.prefixes[i];
     exact = exact && size.exact;
+    descended = descended || (!size.exact && size.descended);
     sizing.boards += size.count;
     sizing.estimate += size.estimate;
   }
-  // The descents' spread, on runs whose parts were counted, understates how far their mean
-  // falls from the count (a few rare descents carry most boards): it backs no interval.
-  sizing.form = exact ? SizingForm::Exact : SizingForm::AtLeast;
+  // The walks' spread, on runs whose parts were counted, understates how far their mean falls
+  // from the count (a few rare walks carry most boards): it backs no interval, so an estimated
+  // part is sized by its estimate alone, and not at all where descents made it.
+  sizing.form = exact                               ? SizingForm::Exact
+                : !descended && sizing.estimate > 0 ? SizingForm::About
+                                                    : SizingForm::AtLeast;
   return sizing;
 }

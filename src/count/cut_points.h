@@ -21,6 +21,9 @@ struct PrefixSize {
   bool exact = false;  // count holds the number of boards
   mpz_class count = 0; // exact: the boards; else a proven lower bound on them
   long double estimate = 0; // the boards, exact or estimated
+  // Estimated by random descents, whose mean a few rare descents carry: far from the count on
+  // some runs (elephants below their maximum, kings below theirs), so no size to show a user.
+  bool descended = false;
 };
 
 // The run cut into parts: the prefixes in order, and for each part the index of its first
@@ -42,6 +45,8 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
 // The stretch of the order that part (1 to the plan's parts) covers.
 BoardRange PartRange(const PartPlan& plan, int part);
 
-// What part amounts to: exact when each of its prefixes is, else at least what its prefixes
-// proved, with the prefixes' estimate beside it (estimate) to show how far a run has got.
+// What part amounts to: exact when each of its prefixes is; else about the prefixes' estimate
+// where none was estimated by descents (queens by their rows, kings at the maximum by their
+// bands); else at least what its prefixes proved, with the estimate beside it (estimate) to
+// show how far a run has got.
 Sizing SizePart(const PartPlan& plan, int part);

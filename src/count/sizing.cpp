@@ -34,6 +34,11 @@ std::string SizingLine(const Sizing& sizing, std::size_t blockSize) {
   case SizingForm::AtLeast:
     return "at least " + Counted(sizing.boards.get_str(), "board") + ", at least " +
            Counted(mpz_class(sizing.boards * block).get_str(), "byte");
+  case SizingForm::About: {
+    const long double boards = std::max(sizing.estimate, ToLongDouble(sizing.boards));
+    return "about " + Scientific(boards) + " boards, about " +
+           Scientific(boards * static_cast<long double>(blockSize)) + " bytes";
+  }
   case SizingForm::Estimate:
     break;
   }

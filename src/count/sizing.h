@@ -7,7 +7,9 @@
 #include "count/estimate.h"
 #include "format/figures.h"
 
-enum class SizingForm { Exact, Estimate, AtLeast };
+// Exact; an estimate with its 95% interval; an estimate alone, where nothing backs an interval;
+// a proven lower bound.
+enum class SizingForm { Exact, Estimate, About, AtLeast };
 
 struct Sizing {
   SizingForm form = SizingForm::Exact;
@@ -25,6 +27,7 @@ void AddEstimate(const Estimate& estimate, Sizing& sizing);
 // The --count line without its line end: "<boards> boards, <bytes> bytes", all digits;
 // "about 2.28e14 boards, about 2.92e17 bytes (95% between 2.25e14 and 2.31e14 boards)", the
 // interval rounded outwards;
+// "about 1.70e11 boards, about 8.11e13 bytes" (About: no interval);
 // or "at least <boards> boards, at least <bytes> bytes".
 std::string SizingLine(const Sizing& sizing, std::size_t blockSize);
 
