@@ -192,6 +192,19 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   }
 }
 
+// A run whose descents all miss its boards (horses 64 x 64 with 2047: 4100 boards in a vast
+// tree) is walked within the allowance and cut at its boards, not left whole in part 1.
+TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
+  const Case horses{4, 64, 2047};
+  const PartPlan plan = PlanParts(Row(horses), horses.side, horses.target, 4);
+  EXPECT_TRUE(plan.atBoards);
+  for (int part = 1; part <= 4; ++part) {
+    const Sizing size = SizePart(plan, part);
+    EXPECT_EQ(size.form, SizingForm::Exact);
+    EXPECT_EQ(size.boards, 1025) << "part " << part;
+  }
+}
+
 // --count --part gives an estimated part its estimate where walks along rows or bands made it
 // (queens 16 x 16 at the maximum, OEIS A000170: 14772512 boards, the parts' estimates summing
 // to it within 5%), and only a proven lower bound where random descents did (elephants below

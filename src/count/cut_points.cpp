@@ -977,12 +977,11 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     Walked walked;
     std::uint64_t spent = setup + SizeAll(planner, nodes, threads, walked);
     // A run the walk may reach is cut at its boards, unless every prefix is counted: those
-    // prefixes cut as evenly, for less. A run sized far past the walk's reach, or not sized, is
-    // not tried.
+    // prefixes cut as evenly, for less. A run sized far past the walk's reach is not tried; one
+    // not sized is (an estimate of 0 is no estimate: every descent missed the boards, as they
+    // do where few boards lie in a vast tree, which the walk's allowance bounds).
     const PrefixSize& run = nodes[0].size;
-    // An estimate of 0 is no estimate: every descent missed the boards.
-    if (walk && !planner.CountsEveryPrefix() &&
-        (run.exact || (run.estimate > 0 && run.estimate <= WalkPlanBoards))) {
+    if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= WalkPlanBoards)) {
       if (std::optional<PartPlan> plan = WalkPlan(row, side, target, parts)) {
         return std::move(*plan);
       }
