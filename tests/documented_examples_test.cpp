@@ -1,6 +1,11 @@
 // The lines that README, the manual page and --help show as the program's output are the lines
 // the program prints for the replies given beside them.
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,6 +108,63 @@ TEST(DocumentedExamples, AreWhatTheProgramPrints) {
           << document << " does not show " << example.line;
     }
   }
+}
+
+// A status line with its figures made one shape: numbers as #, byte units as U, spans as T.
+std::string Shape(const std::string& line) {
+  std::string shape = std::regex_replace(line, std::regex("[0-9][0-9.e]*"), "#");
+  shape = std::regex_replace(shape, std::regex("\\b(kB|MB|GB|TB|PB|EB|B)\\b"), "U");
+  return std::regex_replace(shape, std::regex("\\b(s|min|h|days|years)\\b"), "T");
+}
+
+// The documented lines in a document that start with start, each whole.
+std::vector<std::string> DocumentedLines(const std::string& document, const std::string& start) {
+  std::istringstream text(ReadFile(std::string(PLACEMENTS_SOURCE_DIR) + "/" + document));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    const std::size_t at = line.find(start);
+    if (at != std::string::npos) {
+      const std::size_t end = line.find("\" \\(rq", at);
+      lines.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+  }
+  return lines;
+}
+
+// The status lines README and the manual show, whose figures follow the machine, have the shape
+// of the lines the program prints: a run with a known total (kings on 8 x 8 with 15, 4142000
+// boards) and one still looking for its first board (queens on 36 x 36), three seconds in.
+TEST(DocumentedExamples, StatusLinesHaveTheProgramsShape) {
+  ScratchDir kings;
+  ScratchDir queens;
+  const int writing = StartPlacements(kings.path(), "2 8 2 15\n", 0, {"--progress"});
+  const int looking = StartPlacements(queens.path(), "1 36 1\n", 0, {"--progress"});
+  ASSERT_GT(writing, 0);
+  ASSERT_GT(looking, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  ::kill(writing, SIGINT);
+  ::kill(looking, SIGINT);
+  EXPECT_EQ(WaitFor(writing), 128 + SIGINT);
+  EXPECT_EQ(WaitFor(looking), 128 + SIGINT);
+  const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+  const std::string written = firstLine(ReadFile(kings.file(".stderr")));
+  const std::string first = firstLine(ReadFile(queens.file(".stderr")));
+  ASSERT_NE(written.find(" left"), std::string::npos) << written;
+  int shown = 0;
+  for (const std::string document : {"README.md", "man/placements.1"}) {
+    for (const std::string& line : DocumentedLines(document, "placements: ")) {
+      if (line.find(" boards written, ") != std::string::npos &&
+          line.find(" left") != std::string::npos) {
+        EXPECT_EQ(Shape(line), Shape(written)) << document;
+        ++shown;
+      } else if (line.rfind("placements: looking for the first board", 0) == 0) {
+        // The manual's line stops before the branch's part.
+        EXPECT_EQ(Shape(first).rfind(Shape(line), 0), 0U) << document << ": " << line;
+        ++shown;
+      }
+    }
+  }
+  EXPECT_GE(shown, 5);
 }
 
 } // namespace
