@@ -118,6 +118,7 @@ std::string Shape(const std::string& line) {
 }
 
 // The documented lines in a document that start with start, each whole.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::vector<std::string> DocumentedLines(const std::string& document, const std::string& start) {
   std::istringstream text(ReadFile(std::string(PLACEMENTS_SOURCE_DIR) + "/" + document));
   std::vector<std::string> lines;
