@@ -193,6 +193,12 @@ TEST(ClosedDescriptors, NeverTakeMyFile) {
               "placements: cannot write the dialogue: Bad file descriptor\n");
   }
   {
+    // A search with no standard output: MyFile holds the run's blocks and nothing else.
+    ScratchDir dir;
+    EXPECT_EQ(RunWithClosed(dir.path(), STDOUT_FILENO, "3 2 1"), 0);
+    EXPECT_EQ(ReadFile(dir.file("MyFile")), Earlier);
+  }
+  {
     ScratchDir dir;
     WriteFile(dir.file("MyFile"), Earlier);
     EXPECT_EQ(RunWithClosed(dir.path(), STDIN_FILENO, "3 2 1"), 1);
