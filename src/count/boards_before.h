@@ -27,7 +27,6 @@ private:
       : row_(&row), side_(side), target_(target) {}
   // The boards whose cells before cell hold exactly pieces.
   mpz_class Below(const std::vector<int>& pieces, int cell) const;
-  mpz_class RooksBelow(const std::vector<int>& pieces, int cell) const;
 
   const PieceRow* row_;
   int side_;

@@ -22,6 +22,11 @@ std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
 // Rooks: choose the rows and the columns, then match them, C(side, target)^2 * target!.
 mpz_class CountRooks(int side, int target);
 
+// Rooks whose cells before cell hold exactly pieces (ascending cells, none attacking another):
+// C(rows, k) C(columns, k) k! ways for the k rooks still missing on the free rows below the
+// prefix's last row and its free columns, the free cells left in that row taken or not.
+mpz_class RooksBelow(int side, int target, const std::vector<int>& pieces, int cell);
+
 // Elephants: each colour's board of (rising, falling) diagonals is a Ferrers board; its rook
 // numbers, the two colours convolved.
 mpz_class CountElephants(int side, int target);

@@ -437,46 +437,6 @@ long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& ce
   return estimate;
 }
 
-// Rooks below a prefix: C(rows, k)^2 k! ways for k rooks on rows free rows and as many free
-// columns, with the free cells left in the prefix's last row taken or not.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-mpz_class RooksBelow(const Filler& filler, int side, int target) {
-  const int cell = filler.Cell();
-  const int row = cell / side;
-  const int need = target - filler.Placed();
-  const int columns = side - filler.Placed();
-  int freeInRow = 0;
-  bool rowTaken = false;
-  for (const int piece : filler.Pieces()) {
-    rowTaken = rowTaken || piece / side == row;
-  }
-  if (!rowTaken && row < side) {
-    for (int y = cell % side; y < side; ++y) {
-      bool columnTaken = false;
-      for (const int piece : filler.Pieces()) {
-        columnTaken = columnTaken || piece % side == y;
-      }
-      freeInRow += columnTaken ? 0 : 1;
-    }
-  }
-  const auto ways = [](int rows, int cols, int rooks) -> mpz_class {
-    if (rooks < 0 || rooks > rows || rooks > cols) {
-      return 0;
-    }
-    mpz_class count;
-    mpz_class choose;
-    mpz_bin_uiui(count.get_mpz_t(), static_cast<unsigned long>(rows),
-                 static_cast<unsigned long>(rooks));
-    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cols),
-                 static_cast<unsigned long>(rooks));
-    count *= choose;
-    mpz_fac_ui(choose.get_mpz_t(), static_cast<unsigned long>(rooks));
-    return count * choose;
-  };
-  const int rowsBelow = std::max(0, side - row - 1);
-  return ways(rowsBelow, columns, need) + freeInRow * ways(rowsBelow, columns - 1, need - 1);
-}
-
 struct Node {
   Placement pieces;
   int cell = 0;
@@ -578,7 +538,7 @@ public:
       return 1;
     }
     if (row_.count == CountKind::Rooks) {
-      Exact(size, RooksBelow(filler, side_, target_));
+      Exact(size, RooksBelow(side_, target_, filler.Pieces(), filler.Cell()));
       return static_cast<std::uint64_t>(side_);
     }
     if (completions_) {
