@@ -139,7 +139,8 @@ TEST(DocumentedExamples, StatusLinesHaveTheProgramsShape) {
   ScratchDir kings;
   ScratchDir queens;
   const int writing = StartPlacements(kings.path(), "2 8 2 15\n", 0, {"--progress"});
-  const int looking = StartPlacements(queens.path(), "1 36 1\n", 0, {"--progress"});
+  const int looking =
+      StartPlacements(queens.path(), "1 36 1\n", 0, {"--progress", "--threads", "1"});
   ASSERT_GT(writing, 0);
   ASSERT_GT(looking, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));

@@ -271,12 +271,21 @@ TEST(EarlyEnd, NamesTheWholeCommand) {
 // steps; stopped then, the run says that running again starts over.
 TEST(EarlyEnd, SaysWhileTheFirstBoardIsFar) {
   ScratchDir dir;
-  // Queens 36 x 36 at the maximum: no board for far longer than the run is given.
-  const int pid = StartPlacements(dir.path(), "1 36 1\n", 0, {"--progress"});
+  // Queens 36 x 36 at the maximum: no board for far longer than the run is given. One search
+  // thread, whose branch in hand is estimated; with several, their steps are summed.
+  const int pid = StartPlacements(dir.path(), "1 36 1\n", 0, {"--progress", "--threads", "1"});
+  ScratchDir many;
+  const int manyPid = StartPlacements(many.path(), "1 36 1\n", 0, {"--progress", "--threads", "3"});
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   ::kill(pid, SIGINT);
+  ::kill(manyPid, SIGINT);
   EXPECT_EQ(WaitFor(pid), 128 + SIGINT);
+  EXPECT_EQ(WaitFor(manyPid), 128 + SIGINT);
+  const std::string manyErr = ReadFile(many.file(".stderr"));
+  EXPECT_EQ(manyErr.rfind("placements: looking for the first board, none written yet: ", 0), 0U)
+      << manyErr;
+  EXPECT_EQ(manyErr.find(" 0 steps in "), std::string::npos) << manyErr;
   const std::string err = ReadFile(dir.file(".stderr"));
   const std::string looking = "placements: looking for the first board, none written yet: ";
   // The line every three seconds, the last line and the stop.

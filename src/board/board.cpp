@@ -9,7 +9,7 @@
 std::int32_t M = 0;
 std::int32_t N = 0;
 std::int32_t sum = 0;
-std::vector<std::vector<std::int32_t>> ChessBoard;
+thread_local std::vector<std::vector<std::int32_t>> ChessBoard;
 
 namespace {
 
@@ -61,11 +61,12 @@ std::size_t BlockSize() {
 
 bool FormatBlock(char* out) {
   const std::size_t side = Side();
-  if (ChessBoard.size() != side) {
+  const auto& board = ChessBoard;
+  if (board.size() != side) {
     return false;
   }
   std::int32_t others = 0;
-  for (const auto& row : ChessBoard) {
+  for (const auto& row : board) {
     for (const std::int32_t cell : row) {
       others |= cell & ~1;
     }
@@ -76,7 +77,7 @@ bool FormatBlock(char* out) {
   // A plain loop of stores the compiler does many at a time: at 64 x 64 a small part of what
   // appending the block costs.
   char* line = out;
-  for (const auto& row : ChessBoard) {
+  for (const auto& row : board) {
     const std::int32_t* cells = row.data();
     for (std::size_t y = 0; y < side; ++y) {
       line[2 * y] = static_cast<char>('0' + cells[y]);

@@ -12,8 +12,9 @@ extern std::int32_t M;
 extern std::int32_t N;
 // Running piece count of the current board, kept by the validators.
 extern std::int32_t sum;
-// Cells addressed ChessBoard[x][y], row x, column y; only the value 1 is a piece.
-extern std::vector<std::vector<std::int32_t>> ChessBoard;
+// Cells addressed ChessBoard[x][y], row x, column y; only the value 1 is a piece. One board a
+// thread: walks that search pieces of the order side by side each fill their own.
+extern thread_local std::vector<std::vector<std::int32_t>> ChessBoard;
 
 // The solution file every run writes, relative to the working directory.
 inline constexpr char SolutionFileName[] = "MyFile";

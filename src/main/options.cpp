@@ -11,7 +11,7 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "Usage: placements [--help | --version]\n"
-         "       placements [--count] [--progress] [--resume] [--part K/N]\n"
+         "       placements [--count] [--progress] [--resume] [--part K/N] [--threads N]\n"
          "       placements --check [--part K/N]\n"
          "\n"
          "Solves chess-placement puzzles. Asks these questions and reads each reply from\n"
@@ -76,6 +76,12 @@ void Usage(std::ostream& out) {
          "              ends in a torn block, is empty or is not this run's (as --resume\n"
          "              refuses it). Reads MyFile as --resume does, then walks on from its\n"
          "              last board to the end; MyFile is never changed\n"
+         "  --threads N search on N threads side by side (default: as many as the cores\n"
+         "              the process may run on), the file the same bytes whatever N; it\n"
+         "              helps where the search, not the writing, sets the pace: queens and\n"
+         "              rooks on large boards at or near the maximum, a whole run (not\n"
+         "              --resume or --part, which search on one thread). 1: one search\n"
+         "              thread beside the writer\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n"
          "\n"
@@ -107,6 +113,19 @@ bool ReadCount(std::string_view text, int& value) {
     value = value * 10 + (digit - '0');
   }
   return value >= 1 && value <= MostParts;
+}
+
+// The most threads --threads takes.
+constexpr int MostThreads = 1024;
+
+// Reads a whole number from 1 to MostThreads, digits alone.
+bool ReadThreads(std::string_view text, int& value) {
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  value = std::stoi(std::string(text));
+  return value >= 1 && value <= MostThreads;
 }
 
 // Reads "K/N" with 1 <= K <= N <= MostParts.
@@ -148,6 +167,18 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
       options.resume = true;
     } else if (!alone && argument == "--check") {
       options.check = true;
+    } else if (!alone && (argument == "--threads" || argument.rfind("--threads=", 0) == 0)) {
+      std::string_view value;
+      if (argument == "--threads") {
+        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+      } else {
+        value = argument.substr(std::string_view("--threads=").size());
+      }
+      if (!ReadThreads(value, options.threads)) {
+        err << "placements: bad thread count '" << OneLine(value)
+            << "'; --threads N wants 1 <= N <= " << MostThreads << '\n';
+        return 2;
+      }
     } else if (!alone && (argument == "--part" || argument.rfind("--part=", 0) == 0)) {
       std::string_view value;
       if (argument == "--part") {

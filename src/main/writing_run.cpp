@@ -12,6 +12,7 @@
 #include "count/sizing.h"
 #include "main/beside.h"
 #include "main/first_board.h"
+#include "main/ordered_search.h"
 #include "main/progress.h"
 #include "search/range.h"
 
@@ -32,6 +33,30 @@ const char* SignalName(int signal) {
   default:
     return "SIGTERM";
   }
+}
+
+// A part's size as the status's total: exact, or its estimate.
+void SetPartTotal(Progress& progress, const PartPlan& plan, int part) {
+  const Sizing size = SizePart(plan, part);
+  if (size.form == SizingForm::Exact) {
+    progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(size.boards)});
+  } else if (size.estimate > 0) {
+    progress.SetTotal({ProgressTotal::Form::Estimated, size.estimate});
+  }
+}
+
+// How far the search has got: the single search's watch, or the steps of the threads that
+// search side by side.
+FirstBoardSearch HowFar(std::optional<FirstBoardWatch>& firstBoard,
+                        const std::vector<SearchWatch>& watches) {
+  if (firstBoard) {
+    return firstBoard->Now();
+  }
+  FirstBoardSearch search;
+  for (const SearchWatch& watch : watches) {
+    search.steps += watch.steps.load(std::memory_order_relaxed);
+  }
+  return search;
 }
 
 // Works out the run's total beside the search and hands it to progress: exactly where a method
@@ -59,8 +84,15 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start,
                 const PartPlan* plan) {
-  // How far the search has got, which the status shows while no board is found yet; made
-  // first, so that it outlasts the status, which asks it up to the last line.
+  // Where the search, not the writing, may set the pace, a whole run's search goes on several
+  // threads (the row walk's kinds: the others keep pace with their file on one).
+  const int threads = options.threads > 0 ? options.threads : CoresToUse();
+  const bool sideBySide = threads > 1 && row.walk == WalkKind::Rows && search == &Search &&
+                          !start.from && !start.complete && plan == nullptr && M >= 1 && N >= 1;
+  // Each searching thread's steps, or the single search's watch: the status shows how far the
+  // search has got while no board is found yet. Made first, so that they outlast the status,
+  // which asks them up to the last line.
+  std::vector<SearchWatch> watches(sideBySide ? static_cast<std::size_t>(threads) : 0);
   std::optional<FirstBoardWatch> firstBoard;
   std::optional<Progress> progress;
   // Set once progress is made: a signal can come at any time from the writer's thread.
@@ -78,22 +110,17 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
             << std::flush;
       });
   std::optional<Beside> total;
-  if (options.progress) {
+  if (options.progress && !sideBySide) {
     firstBoard.emplace(row, M, N, [&writer] { return writer.Written() > 0; });
   }
   if (options.progress) {
     progress.emplace(
         err, options.progressOnTerminal, "written", BlockSize(),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
-        start.held, [&firstBoard] { return firstBoard->Now(); });
+        start.held, [&firstBoard, &watches] { return HowFar(firstBoard, watches); });
     shown.store(&*progress, std::memory_order_release);
     if (plan != nullptr) {
-      const Sizing size = SizePart(*plan, options.part);
-      if (size.form == SizingForm::Exact) {
-        progress->SetTotal({ProgressTotal::Form::Exact, ToLongDouble(size.boards)});
-      } else if (size.estimate > 0) {
-        progress->SetTotal({ProgressTotal::Form::Estimated, size.estimate});
-      }
+      SetPartTotal(*progress, *plan, options.part);
     } else {
       total.emplace(
           [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
@@ -106,7 +133,8 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   if (plan != nullptr) {
     part = PartRange(*plan, options.part);
   }
-  const bool whole = WalkRest(row, search, start, part ? &*part : nullptr, emit);
+  const bool whole = sideBySide ? OrderedSearch(row, watches, writer)
+                                : WalkRest(row, search, start, part ? &*part : nullptr, emit);
   const int error = writer.Finish();
   total.reset();
   if (progress) {

@@ -88,13 +88,13 @@ public:
     if (goOn && open) {
       goOn = choose(&cell, [&] {
         bool goOnWith = true;
-        ChessBoard[x][y] = 1;
+        board_[x][y] = 1;
         if (row_.attackTest(x, y)) {
           Attack(x, y, true);
           goOnWith = From<Tracked>(cell + 1, placed + 1);
           Attack(x, y, false);
         }
-        ChessBoard[x][y] = 0;
+        board_[x][y] = 0;
         return goOnWith;
       });
     }
@@ -161,6 +161,7 @@ private:
 
   const PieceRow& row_;
   const Emit& emit_;
+  std::vector<std::vector<std::int32_t>>& board_ = ChessBoard; // this thread's
   const StepProbe* probe_;
   RangeEnds whole_;
   RangeEnds& ends_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <random>
@@ -17,9 +18,10 @@ namespace {
 // longer take the pieces still missing.
 class RowWalker {
 public:
-  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends)
-      : emit_(emit), visited_(visited), ends_(ends != nullptr ? *ends : whole_), side_(M),
-        full_(M == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
+  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends,
+            int leafRow = MaskBits + 1)
+      : leafRow_(leafRow), emit_(emit), visited_(visited), ends_(ends != nullptr ? *ends : whole_),
+        side_(M), full_(M == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
     for (int i = 0; i < row.attacks.count; ++i) {
       const Step step = row.attacks.steps[i];
       if (step.dx == 1) {
@@ -39,13 +41,12 @@ public:
     }
     ++visited_;
     entered_[static_cast<std::size_t>(x)] = visited_;
-    if ((visited_ & PostEvery) == 0 && SearchWatched != nullptr) {
-      Post(x);
-    }
+    PostNow(x);
     if (StopAsked(visited_)) {
       return false;
     }
-    if (placed == N) {
+    // A node of the leaf row stands for its whole subtree (RowPrefixes).
+    if (placed == N || x == leafRow_) {
       return (Tracked && ends_.BeforeFrom()) || emit_();
     }
     const int need = N - placed;
@@ -83,10 +84,10 @@ public:
         if (need > 1 && !RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
           return true;
         }
-        ChessBoard[x][y] = 1;
+        board_[x][y] = 1;
         columns_[static_cast<std::size_t>(x)] = y;
         const bool goOnWith = Row<Tracked>(x + 1, placed + 1, next);
-        ChessBoard[x][y] = 0;
+        board_[x][y] = 0;
         return goOnWith;
       });
       if (!goOn) {
@@ -97,6 +98,13 @@ public:
   }
 
 private:
+  // Every PostEvery + 1 steps, where a watch is set: the path to the node of row x.
+  void PostNow(int x) const {
+    if ((visited_ & PostEvery) == 0 && SearchWatched != nullptr) {
+      Post(x);
+    }
+  }
+
   // Posts the path to the node of row x, which the walk stands on.
   void Post(int x) const {
     SearchWatch& watch = *SearchWatched;
@@ -105,7 +113,9 @@ private:
     watch.entered.assign(entered_.begin(), entered_.begin() + x + 1);
   }
 
+  const int leafRow_; // the row whose nodes are leaves: past the board for a whole walk
   const Emit& emit_;
+  std::vector<std::vector<std::int32_t>>& board_ = ChessBoard; // this thread's
   std::uint64_t& visited_;
   RangeEnds whole_;
   RangeEnds& ends_;
@@ -223,6 +233,16 @@ long double RowBranchSteps(const PieceRow& row, int side, int target,
     sum += probe.Descend(start, static_cast<int>(columns.size()), placed, random);
   }
   return sum / probes;
+}
+
+bool RowPrefixes(const PieceRow& row, int rows, const std::function<bool()>& emit) {
+  if (M < 1 || N < 1) {
+    return emit();
+  }
+  ClearBoard();
+  std::uint64_t steps = 0;
+  RowWalker walker(row, emit, steps, nullptr, std::max(0, rows));
+  return walker.Row<false>(0, 0, Lines{0, 0, 0});
 }
 
 bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {

@@ -74,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       AnswerArguments(static_cast<int>(arguments.size() + 1), argv.data(), out, err, options);
 
   Require(!status || *status == 0 || *status == 2, "nothing, 0 or 2");
-  // A --part value is judged by its own rules (tested apart): the run goes on, or one line and 2.
-  if (std::any_of(arguments.begin(), arguments.end(),
-                  [](const std::string& a) { return a.rfind("--part", 0) == 0; })) {
+  // A --part or --threads value is judged by its own rules (tested apart): the run goes on, or
+  // one line and 2.
+  if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
+        return a.rfind("--part", 0) == 0 || a.rfind("--threads", 0) == 0;
+      })) {
     Require(status != 0 && out.str().empty(), "a part runs or is refused");
     Require(status ? err.str().find('\n') == err.str().size() - 1 : err.str().empty(),
             "one line on err exactly when refused");

@@ -1,0 +1,240 @@
+#include "main/ordered_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/range.h"
+#include "search/search.h"
+
+namespace {
+
+// The rows of the prefixes that cut the order. Each piece must hold enough steps to outweigh
+// handing it over, yet few enough boards that the pieces after the first fill their room
+// while it is written. Queens at the maximum, 8 threads, boards in 10 s by the rows fixed:
+// side 20 best at 6, 24 at 9, 28 at 12, 32 at 14, each falling off steeply two rows deeper.
+constexpr int ShallowRowsLess = 9;
+constexpr int DeepRowsLess = 2;
+int PrefixRows(int side) {
+  return std::max(1, std::min(3 * side / 4 - ShallowRowsLess, side / 2 - DeepRowsLess));
+}
+// A piece's blocks waiting at most, and the pieces ahead of the one handed over: the memory
+// the pieces hold stays below Window() * PieceRoom.
+constexpr std::size_t PieceRoom = std::size_t{256} << 10;
+// A thread hands its blocks over in batches of about this many bytes.
+constexpr std::size_t Batch = std::size_t{64} << 10;
+
+struct Piece {
+  std::optional<Placement> from; // none: the start of the order
+  std::optional<Placement> to;   // set once the next prefix is known; none at the end
+  bool bounded = false;          // to is known (or the order ends after it)
+  bool taken = false;
+  bool done = false;
+  std::string blocks; // formatted, waiting for the writer
+};
+
+// The pieces between the generator of prefixes, the searching threads and the thread that
+// hands the blocks over; one mutex guards them all.
+class Pieces {
+public:
+  explicit Pieces(int threads) : window_(4 * static_cast<std::size_t>(threads)) {}
+
+  // Called by the generator for each prefix, in order; false once the run stops.
+  bool Add(Placement from) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return stop_ || pieces_.size() < window_; });
+    if (stop_) {
+      return false;
+    }
+    if (!pieces_.empty()) {
+      pieces_.back().to = from;
+      pieces_.back().bounded = true;
+    }
+    Piece piece;
+    piece.from = std::move(from);
+    pieces_.push_back(std::move(piece));
+    changed_.notify_all();
+    return true;
+  }
+
+  // The generator has ended: the last piece runs to the end of the order.
+  void Generated() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!pieces_.empty()) {
+      pieces_.back().bounded = true;
+    }
+    generated_ = true;
+    changed_.notify_all();
+  }
+
+  // The next piece to search, waiting until one is ready; nullptr once there is none.
+  Piece* Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Piece* piece = nullptr;
+    changed_.wait(lock, [this, &piece] {
+      piece = nullptr;
+      for (Piece& candidate : pieces_) {
+        if (!candidate.taken) {
+          piece = &candidate;
+          break;
+        }
+      }
+      return stop_ || (piece != nullptr ? piece->bounded : generated_);
+    });
+    if (stop_ || piece == nullptr) {
+      return nullptr;
+    }
+    piece->taken = true;
+    return piece;
+  }
+
+  // A searching thread's blocks of piece; waits while the piece holds PieceRoom bytes
+  // already. False once the run stops.
+  bool Hand(Piece& piece, std::string& blocks, bool done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this, &piece] { return stop_ || piece.blocks.size() < PieceRoom; });
+    if (stop_) {
+      return false;
+    }
+    piece.blocks += blocks;
+    blocks.clear();
+    piece.done = done;
+    changed_.notify_all();
+    return true;
+  }
+
+  // For the thread that hands blocks over: the first piece's waiting blocks, into blocks, as
+  // soon as it has some; false once every piece is handed over or the run stops.
+  bool Next(std::string& blocks) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] {
+        return stop_ || (pieces_.empty() && generated_) ||
+               (!pieces_.empty() && (!pieces_.front().blocks.empty() || pieces_.front().done));
+      });
+      if (stop_ || pieces_.empty()) {
+        return false;
+      }
+      Piece& first = pieces_.front();
+      if (!first.blocks.empty()) {
+        blocks.swap(first.blocks);
+        changed_.notify_all();
+        return true;
+      }
+      pieces_.pop_front();
+      changed_.notify_all();
+    }
+  }
+
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+  }
+
+  bool Stopped() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+  }
+
+private:
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> pieces_; // from the first piece not handed over yet
+  bool generated_ = false;
+  bool stop_ = false;
+};
+
+// One searching thread: pieces until none is left, each searched in its range.
+void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
+  SearchWatched = &watch;
+  const std::size_t blockSize = BlockSize();
+  std::string blocks;
+  while (Piece* piece = pieces.Take()) {
+    bool going = true;
+    SearchRange(row, {piece->from, piece->to}, [&] {
+      const std::size_t end = blocks.size();
+      blocks.resize(end + blockSize);
+      FormatBlock(blocks.data() + end);
+      if (blocks.size() >= Batch) {
+        going = pieces.Hand(*piece, blocks, false);
+      }
+      return going;
+    });
+    if (!going || !pieces.Hand(*piece, blocks, true)) {
+      break;
+    }
+  }
+  SearchWatched = nullptr;
+}
+
+} // namespace
+
+int CoresToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
+    return 1;
+  }
+  return std::max(1, CPU_COUNT(&set));
+}
+
+bool OrderedSearch(const PieceRow& row, std::vector<SearchWatch>& watches, BlockWriter& writer,
+                   int prefixRows) {
+  const int threads = std::max(1, static_cast<int>(watches.size()));
+  Pieces pieces(threads);
+  const int rows = prefixRows > 0 ? prefixRows : PrefixRows(M);
+  std::thread generator([&pieces, &row, rows] {
+    bool first = true;
+    RowPrefixes(row, rows, [&] {
+      // The first piece starts at the start of the order; the others at their prefix.
+      Placement from = CurrentPlacement();
+      const bool added = first ? pieces.Add(Placement{}) : pieces.Add(std::move(from));
+      first = false;
+      return added;
+    });
+    pieces.Generated();
+  });
+  std::vector<std::thread> searchers;
+  searchers.reserve(static_cast<std::size_t>(threads));
+  for (SearchWatch& watch : watches) {
+    searchers.emplace_back(SearchPieces, std::cref(row), std::ref(pieces), std::ref(watch));
+  }
+  // This thread hands the blocks over, piece after piece.
+  const std::size_t blockSize = BlockSize();
+  bool whole = true;
+  std::string blocks;
+  while (pieces.Next(blocks)) {
+    for (std::size_t at = 0; at < blocks.size(); at += blockSize) {
+      char* const room = writer.Next();
+      if (room == nullptr) {
+        whole = false;
+        break;
+      }
+      std::memcpy(room, blocks.data() + at, blockSize);
+      writer.Put();
+    }
+    blocks.clear();
+    if (!whole) {
+      break;
+    }
+  }
+  whole = whole && !pieces.Stopped();
+  pieces.Stop();
+  generator.join();
+  for (std::thread& searcher : searchers) {
+    searcher.join();
+  }
+  return whole;
+}

@@ -1,0 +1,115 @@
+// --threads: the search on several threads writes the file of one search, byte for byte.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/block_writer.h"
+#include "board/board.h"
+#include "main/ordered_search.h"
+#include "rules/rules.h"
+#include "search_support.h"
+#include "test_support.h"
+
+namespace {
+
+std::size_t BlockOf(int side) { return static_cast<std::size_t>(side) * (2 * side + 1) + 2; }
+
+// The file of a run with these arguments and replies.
+std::string FileOf(const std::string& replies, const std::vector<std::string>& arguments) {
+  ScratchDir dir;
+  const RunResult run = RunPlacements(dir.path(), replies, arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadFile(dir.file("MyFile"));
+}
+
+// Every kind at and below its maximum, whole runs and parts: the same bytes at 2, 3 and 8
+// threads as at 1. Queens and rooks search side by side; the other kinds, and parts, keep one
+// search thread.
+TEST(Threads, TheFileIsTheSameWhateverTheirNumber) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"1 8 1", {}},
+      {"1 8 2 7", {}},
+      {"1 10 2 2", {}},
+      {"3 6 1", {}},
+      {"3 6 2 5", {}},
+      {"3 2 1", {}},
+      {"1 4 2 3", {}},
+      {"2 6 1", {}},
+      {"4 6 2 5", {}},
+      {"5 6 1", {}},
+      {"1 10 1", {"--part", "2/3"}}};
+  for (const auto& [replies, extra] : runs) {
+    std::vector<std::string> one = extra;
+    one.insert(one.end(), {"--threads", "1"});
+    const std::string expected = FileOf(replies, one);
+    ASSERT_FALSE(expected.empty()) << replies;
+    for (const char* threads : {"2", "3", "8"}) {
+      std::vector<std::string> many = extra;
+      many.insert(many.end(), {"--threads", threads});
+      EXPECT_TRUE(FileOf(replies, many) == expected) << replies << " on " << threads;
+    }
+  }
+}
+
+// Stopped while the threads search: whole blocks, in order, with nothing after a gap (the first
+// blocks of the one-thread file); resumed, the whole run's bytes.
+TEST(Threads, AStopLeavesTheFirstBlocksInOrder) {
+  const std::string replies = "1 14 1";
+  const std::string whole = FileOf(replies, {"--threads", "1"});
+  ScratchDir dir;
+  ASSERT_EQ(StopOnceWritten(dir.path(), replies, SIGINT, {"--threads", "4"}), 128 + SIGINT)
+      << "the run ended before it was stopped";
+  const std::string stopped = ReadFile(dir.file("MyFile"));
+  ASSERT_LT(stopped.size(), whole.size());
+  EXPECT_EQ(stopped.size() % BlockOf(14), 0U);
+  EXPECT_TRUE(whole.compare(0, stopped.size(), stopped) == 0) << "not the first blocks in order";
+  const RunResult resumed = RunPlacements(dir.path(), replies, {"--resume", "--threads", "4"});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_TRUE(ReadFile(dir.file("MyFile")) == whole);
+}
+
+// The pieces cut at every row of the board, searched by 1 to 8 threads, written in order: the
+// file of one search, also where most pieces hold no board (queens at the maximum) and where
+// boards end above the cutting row (few pieces).
+TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
+  struct Case {
+    int code, side, target;
+  };
+  for (const Case c :
+       {Case{1, 8, 8}, Case{1, 10, 10}, Case{1, 8, 3}, Case{3, 6, 6}, Case{3, 6, 2}}) {
+    M = c.side;
+    N = c.target;
+    const PieceRow& row = *FindPiece(c.code);
+    const std::string expected = SearchedFile(row);
+    for (int rows = 1; rows < c.side; ++rows) {
+      for (const int threads : {1, 2, 3, 8}) {
+        ScratchDir dir;
+        const std::string file = dir.file("MyFile");
+        std::vector<SearchWatch> watches(static_cast<std::size_t>(threads));
+        {
+          BlockWriter writer(file.c_str(), BlockSize());
+          EXPECT_TRUE(OrderedSearch(row, watches, writer, rows));
+          EXPECT_EQ(writer.Finish(), 0);
+        }
+        EXPECT_TRUE(ReadFile(file) == expected) << row.name << ' ' << c.side << ' ' << c.target
+                                                << ", rows " << rows << ", threads " << threads;
+      }
+    }
+  }
+}
+
+// A thread count that is not one.
+TEST(Threads, ABadCountIsRefused) {
+  ScratchDir dir;
+  for (const std::string count : {"0", "x", "1025", ""}) {
+    const RunResult run = RunPlacements(dir.path(), "3 2 1", {"--threads", count});
+    EXPECT_EQ(run.status, 2) << count;
+    EXPECT_EQ(run.err,
+              "placements: bad thread count '" + count + "'; --threads N wants 1 <= N <= 1024\n");
+    EXPECT_EQ(ReadFile(dir.file("MyFile")), "<missing>");
+  }
+}
+
+} // namespace
