@@ -285,7 +285,13 @@ TEST(EarlyEnd, SaysWhileTheFirstBoardIsFar) {
   const std::string manyErr = ReadFile(many.file(".stderr"));
   EXPECT_EQ(manyErr.rfind("placements: looking for the first board, none written yet: ", 0), 0U)
       << manyErr;
-  EXPECT_EQ(manyErr.find(" 0 steps in "), std::string::npos) << manyErr;
+  // The last status line, as the run stopped, sums the threads' steps so far.
+  const std::size_t stop = manyErr.rfind("\nplacements: stopped by SIGINT");
+  ASSERT_NE(stop, std::string::npos) << manyErr;
+  const std::string lastLine = manyErr.substr(manyErr.rfind('\n', stop - 1) + 1);
+  EXPECT_EQ(lastLine.rfind("placements: looking for the first board, none written yet: ", 0), 0U)
+      << manyErr;
+  EXPECT_EQ(lastLine.find(" 0 steps in "), std::string::npos) << manyErr;
   const std::string err = ReadFile(dir.file(".stderr"));
   const std::string looking = "placements: looking for the first board, none written yet: ";
   // The line every three seconds, the last line and the stop.

@@ -163,15 +163,24 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
   std::string blocks;
   while (Piece* piece = pieces.Take()) {
     bool going = true;
-    SearchRange(row, {piece->from, piece->to}, [&] {
-      const std::size_t end = blocks.size();
-      blocks.resize(end + blockSize);
-      FormatBlock(blocks.data() + end);
-      if (blocks.size() >= Batch) {
-        going = pieces.Hand(*piece, blocks, false);
-      }
-      return going;
-    });
+    // Each piece's walk counts its steps from 0 and posts them as it goes; the steps of the
+    // thread's earlier pieces stand beside them.
+    std::uint64_t steps = 0;
+    watch.steps.store(0, std::memory_order_relaxed);
+    SearchRange(
+        row, {piece->from, piece->to},
+        [&] {
+          const std::size_t end = blocks.size();
+          blocks.resize(end + blockSize);
+          FormatBlock(blocks.data() + end);
+          if (blocks.size() >= Batch) {
+            going = pieces.Hand(*piece, blocks, false);
+          }
+          return going;
+        },
+        &steps);
+    watch.earlier.fetch_add(steps, std::memory_order_relaxed);
+    watch.steps.store(0, std::memory_order_relaxed);
     if (!going || !pieces.Hand(*piece, blocks, true)) {
       break;
     }

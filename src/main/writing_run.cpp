@@ -54,7 +54,8 @@ FirstBoardSearch HowFar(std::optional<FirstBoardWatch>& firstBoard,
   }
   FirstBoardSearch search;
   for (const SearchWatch& watch : watches) {
-    search.steps += watch.steps.load(std::memory_order_relaxed);
+    search.steps +=
+        watch.earlier.load(std::memory_order_relaxed) + watch.steps.load(std::memory_order_relaxed);
   }
   return search;
 }

@@ -25,7 +25,8 @@ inline thread_local std::uint64_t SearchAllowance = std::numeric_limits<std::uin
 // at which it entered each row's node, the root's first).
 struct SearchWatch {
   std::atomic<std::uint64_t> steps{0};
-  std::mutex mutex; // guards the path
+  std::atomic<std::uint64_t> earlier{0}; // the steps of walks on the thread before this one
+  std::mutex mutex;                      // guards the path
   std::vector<int> columns;
   std::vector<std::uint64_t> entered;
 };
