@@ -102,11 +102,11 @@ std::string SampleFault(int file, const FileCheck& check, const PieceRow& row) {
   }
   const std::uint64_t blockSize = BlockSize();
   const std::uint64_t samples = std::min(SampledBlocks, check.boards - 2);
+  const std::uint64_t span = check.boards - 1;
   std::string before = check.first;
   std::string block;
   for (std::uint64_t sample = 1; sample <= samples + 1; ++sample) {
-    // sample * (boards - 1) / (samples + 1), without the product's overflow.
-    const std::uint64_t span = check.boards - 1;
+    // sample * span / (samples + 1), without the product's overflow.
     const std::uint64_t index =
         sample > samples
             ? span

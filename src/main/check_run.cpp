@@ -1,10 +1,10 @@
 #include "main/check_run.h"
 
-#include <sstream>
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 #include "board/board.h"
-#include "board/resume_file.h"
 #include "format/figures.h"
 #include "main/resume.h"
 
@@ -29,27 +29,25 @@ int CheckFile(const PieceRow* row, std::ostream& out, SearchFunction search,
               const RunOptions& options, const Counting& counting, const PartPlan* plan) {
   const std::string whole = std::string(SolutionFileName) + " holds " + WhatItIs(options) + ": ";
   if (row == nullptr) {
-    // An unknown piece writes no board: the whole run is an empty file.
-    const FileCheck check = CheckSolutionFile(SolutionFileName, *FindPiece(1));
-    const bool empty = check.refusal.empty() && check.boards == 0 && check.torn == 0;
+    // An unknown piece writes no board: the whole run is an empty regular file, or none.
+    struct stat status {};
+    const bool absent = ::stat(SolutionFileName, &status) != 0 && errno == ENOENT;
+    const bool empty = absent || (S_ISREG(status.st_mode) && status.st_size == 0);
     return empty ? Verdict(out, whole + BoardsWord(0), 0)
                  : Verdict(out,
                            std::string(SolutionFileName) +
                                " is not this run's: an unknown piece writes no board",
                            1);
   }
-  std::ostringstream refusal;
+  std::optional<BoardRange> range;
+  if (plan != nullptr) {
+    range = PartRange(*plan, options.part);
+  }
+  std::string why;
   const std::optional<StartPoint> start =
-      ResumePoint(*row, refusal, search, false, FirstBoardFor,
-                  plan != nullptr ? PartRange(*plan, options.part) : BoardRange{},
-                  ExactTotal(*row, options, counting, plan));
+      ResumePoint(*row, out, search, false, FirstBoardFor, range ? *range : BoardRange{},
+                  ExactTotal(*row, options, counting, plan), &why);
   if (!start) {
-    std::string why = refusal.str();
-    const std::string prefix = std::string("placements: cannot resume ") + SolutionFileName + ": ";
-    why = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
-    while (!why.empty() && why.back() == '\n') {
-      why.pop_back();
-    }
     return Verdict(out,
                    std::string(SolutionFileName) + " is not " +
                        (options.parts > 1 ? "this part's" : "this run's") + ": " + why,
@@ -65,10 +63,6 @@ int CheckFile(const PieceRow* row, std::ostream& out, SearchFunction search,
                    1);
   }
   bool more = false;
-  std::optional<BoardRange> range;
-  if (plan != nullptr) {
-    range = PartRange(*plan, options.part);
-  }
   WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
     more = true;
     return false;

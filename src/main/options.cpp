@@ -99,9 +99,9 @@ std::string OneLine(std::string_view argument) {
   return shown;
 }
 
-// Reads a whole number from 1 to MostParts, digits alone.
-bool ReadCount(std::string_view text, int& value) {
-  if (text.empty() || text.size() > std::to_string(MostParts).size()) {
+// Reads a whole number from 1 to most, digits alone.
+bool ReadCount(std::string_view text, int& value, int most = MostParts) {
+  if (text.empty() || text.size() > std::to_string(most).size()) {
     return false;
   }
   value = 0;
@@ -112,20 +112,20 @@ bool ReadCount(std::string_view text, int& value) {
     // NOLINTNEXTLINE(readability-magic-numbers)
     value = value * 10 + (digit - '0');
   }
-  return value >= 1 && value <= MostParts;
+  return value >= 1 && value <= most;
 }
 
 // The most threads --threads takes.
 constexpr int MostThreads = 1024;
 
-// Reads a whole number from 1 to MostThreads, digits alone.
-bool ReadThreads(std::string_view text, int& value) {
-  if (text.empty() || text.size() > 4 ||
-      text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
+// The value of an option given as "--name value" (the next argument, index moved past it) or as
+// "--name=value".
+std::string_view OptionValue(std::string_view argument, std::string_view name, int argc,
+                             const char* const* argv, int& index) {
+  if (argument == name) {
+    return index + 1 < argc ? std::string_view(argv[++index]) : std::string_view();
   }
-  value = std::stoi(std::string(text));
-  return value >= 1 && value <= MostThreads;
+  return argument.substr(name.size() + 1);
 }
 
 // Reads "K/N" with 1 <= K <= N <= MostParts.
@@ -168,24 +168,14 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv, std::ostre
     } else if (!alone && argument == "--check") {
       options.check = true;
     } else if (!alone && (argument == "--threads" || argument.rfind("--threads=", 0) == 0)) {
-      std::string_view value;
-      if (argument == "--threads") {
-        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
-      } else {
-        value = argument.substr(std::string_view("--threads=").size());
-      }
-      if (!ReadThreads(value, options.threads)) {
+      const std::string_view value = OptionValue(argument, "--threads", argc, argv, i);
+      if (!ReadCount(value, options.threads, MostThreads)) {
         err << "placements: bad thread count '" << OneLine(value)
             << "'; --threads N wants 1 <= N <= " << MostThreads << '\n';
         return 2;
       }
     } else if (!alone && (argument == "--part" || argument.rfind("--part=", 0) == 0)) {
-      std::string_view value;
-      if (argument == "--part") {
-        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
-      } else {
-        value = argument.substr(std::string_view("--part=").size());
-      }
+      const std::string_view value = OptionValue(argument, "--part", argc, argv, i);
       if (!ReadPart(value, options)) {
         err << "placements: bad part '" << OneLine(value)
             << "'; --part K/N wants 1 <= K <= N <= " << MostParts << '\n';

@@ -146,11 +146,15 @@ std::string HowToGoOn(std::uint64_t boards, const RunOptions& options) {
 
 std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
                                       bool cut, std::chrono::milliseconds firstBoardFor,
-                                      const BoardRange& part,
-                                      const std::optional<mpz_class>& total) {
+                                      const BoardRange& part, const std::optional<mpz_class>& total,
+                                      std::string* refusal) {
   const FileCheck check = CheckSolutionFile(SolutionFileName, row);
-  auto refuse = [&err](const std::string& why) {
-    err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';
+  auto refuse = [&err, refusal](const std::string& why) {
+    if (refusal != nullptr) {
+      *refusal = why;
+    } else {
+      err << "placements: cannot resume " << SolutionFileName << ": " << why << '\n';
+    }
     return std::nullopt;
   };
   if (!check.refusal.empty()) {

@@ -30,12 +30,12 @@ inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 // refused file is left as it was.
 // Where the number of the run's (or part's) boards is known exactly (total), a file that holds
 // more is refused; where the boards before any board can be counted, the file must hold exactly
-// those that its first and last blocks enclose.
-std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
-                                      bool cut,
-                                      std::chrono::milliseconds firstBoardFor = FirstBoardFor,
-                                      const BoardRange& part = {},
-                                      const std::optional<mpz_class>& total = std::nullopt);
+// those that its first and last blocks enclose. refusal, when given, takes what does not fit
+// (without the line's lead) instead of err.
+std::optional<StartPoint>
+ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search, bool cut,
+            std::chrono::milliseconds firstBoardFor = FirstBoardFor, const BoardRange& part = {},
+            const std::optional<mpz_class>& total = std::nullopt, std::string* refusal = nullptr);
 
 // Walks what a run has left, handing each board to emit: the part's stretch of the order, or
 // the whole order, from start's board on; nothing once the file is complete. False when emit
