@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -28,8 +27,8 @@ constexpr int DeepRowsLess = 2;
 int PrefixRows(int side) {
   return std::max(1, std::min(3 * side / 4 - ShallowRowsLess, side / 2 - DeepRowsLess));
 }
-// A piece's blocks waiting at most, and the pieces ahead of the one handed over: the memory
-// the pieces hold stays below Window() * PieceRoom.
+// A piece's blocks waiting at most: with at most 4 pieces a thread not yet handed over (the
+// window), the pieces hold below 4 * threads * PieceRoom.
 constexpr std::size_t PieceRoom = std::size_t{256} << 10;
 // A thread hands its blocks over in batches of about this many bytes.
 constexpr std::size_t Batch = std::size_t{64} << 10;
@@ -50,7 +49,7 @@ public:
   explicit Pieces(int threads) : window_(4 * static_cast<std::size_t>(threads)) {}
 
   // Called by the generator for each prefix, in order; false once the run stops.
-  bool Add(Placement from) {
+  bool Add(std::optional<Placement> from) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return stop_ || pieces_.size() < window_; });
     if (stop_) {
@@ -208,8 +207,7 @@ bool OrderedSearch(const PieceRow& row, std::vector<SearchWatch>& watches, Block
     bool first = true;
     RowPrefixes(row, rows, [&] {
       // The first piece starts at the start of the order; the others at their prefix.
-      Placement from = CurrentPlacement();
-      const bool added = first ? pieces.Add(Placement{}) : pieces.Add(std::move(from));
+      const bool added = pieces.Add(first ? std::nullopt : std::optional(CurrentPlacement()));
       first = false;
       return added;
     });
