@@ -94,11 +94,12 @@ constexpr long AllowedKilobytes = 8L * 1024;
 
 TEST_P(LongReplies, AreJudgedInLittleMemory) {
   const LongReply& c = GetParam();
-  // The same program on a short input, for its memory without any long reply (a sanitized
-  // build needs several megabytes more than a plain one).
+  // The same replies without the long run of characters, for the memory of the same search
+  // and threads without any long reply (a sanitized build needs several megabytes more than a
+  // plain one, and each thread's stack may take a huge page).
   ScratchDir shortDir;
-  const Finished shortRun = RunOnPipe(shortDir.path(), {"", ' ', 0, ""});
-  ASSERT_EQ(shortRun.status, 1);
+  const Finished shortRun = RunOnPipe(shortDir.path(), {c.input.before, ' ', 0, c.input.after});
+  ASSERT_EQ(shortRun.status, c.status);
 
   ScratchDir dir;
   const Finished run = RunOnPipe(dir.path(), c.input);
