@@ -25,8 +25,8 @@ std::string FileOf(const std::string& replies, const std::vector<std::string>& a
 }
 
 // Every kind at and below its maximum, whole runs and parts: the same bytes at 2, 3 and 8
-// threads as at 1. Queens and rooks search side by side; the other kinds, and parts, keep one
-// search thread.
+// threads as at 1. Queens and rooks search side by side; the other kinds keep one search
+// thread.
 TEST(Threads, TheFileIsTheSameWhateverTheirNumber) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
       {"1 8 1", {}},
@@ -39,7 +39,10 @@ TEST(Threads, TheFileIsTheSameWhateverTheirNumber) {
       {"2 6 1", {}},
       {"4 6 2 5", {}},
       {"5 6 1", {}},
-      {"1 10 1", {"--part", "2/3"}}};
+      {"1 10 1", {"--part", "2/3"}},
+      {"1 10 2 8", {"--part", "1/4"}},
+      {"1 10 2 8", {"--part", "4/4"}},
+      {"3 8 1", {"--part", "3/5"}}};
   for (const auto& [replies, extra] : runs) {
     std::vector<std::string> one = extra;
     one.insert(one.end(), {"--threads", "1"});
@@ -90,11 +93,67 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
         std::vector<SearchWatch> watches(static_cast<std::size_t>(threads));
         {
           BlockWriter writer(file.c_str(), BlockSize());
-          EXPECT_TRUE(OrderedSearch(row, watches, writer, rows));
+          EXPECT_TRUE(OrderedSearch(row, {}, watches, writer, rows));
           EXPECT_EQ(writer.Finish(), 0);
         }
         EXPECT_TRUE(ReadFile(file) == expected) << row.name << ' ' << c.side << ' ' << c.target
                                                 << ", rows " << rows << ", threads " << threads;
+      }
+    }
+  }
+}
+
+// Stretches of the order (a resumed run's rest, a part), cut at the prefixes of two rows and
+// searched by 1 and 3 threads: the bytes of the one search of that stretch. Ends on a board,
+// between boards (a board with its last piece taken off) and on a prefix's first cells alone.
+TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
+  struct Case {
+    int code, side, target;
+  };
+  for (const Case c : {Case{1, 8, 8}, Case{1, 8, 4}, Case{3, 6, 6}}) {
+    M = c.side;
+    N = c.target;
+    const PieceRow& row = *FindPiece(c.code);
+    std::vector<Placement> boards;
+    Search(row, [&boards] {
+      boards.push_back(CurrentPlacement());
+      return true;
+    });
+    ASSERT_GT(boards.size(), 8U);
+    const std::size_t last = boards.size() - 1;
+    Placement between = boards[last / 3];
+    between.pop_back();
+    const Placement firstCells(boards[last / 2].begin(), boards[last / 2].begin() + 2);
+    const std::vector<BoardRange> ranges = {{boards[1], std::nullopt},
+                                            {std::nullopt, boards[last]},
+                                            {boards[last / 4], boards[last / 4 * 3]},
+                                            {between, firstCells},
+                                            {firstCells, std::nullopt},
+                                            {boards[last / 2], boards[last / 2]},
+                                            {boards[last], std::nullopt}};
+    for (std::size_t at = 0; at < ranges.size(); ++at) {
+      std::string expected;
+      SearchRange(row, ranges[at], [&expected] {
+        std::string block(BlockSize(), '\0');
+        FormatBlock(block.data());
+        expected += block;
+        return true;
+      });
+      for (const int rows : {1, c.side / 2}) {
+        for (const int threads : {1, 3}) {
+          ScratchDir dir;
+          const std::string file = dir.file("MyFile");
+          std::vector<SearchWatch> watches(static_cast<std::size_t>(threads));
+          WriteFile(file, ""); // as the program's reset leaves it: an empty range writes nothing
+          {
+            BlockWriter writer(file.c_str(), BlockSize());
+            EXPECT_TRUE(OrderedSearch(row, ranges[at], watches, writer, rows));
+            EXPECT_EQ(writer.Finish(), 0);
+          }
+          EXPECT_TRUE(ReadFile(file) == expected)
+              << row.name << ' ' << c.side << ' ' << c.target << ", range " << at << ", rows "
+              << rows << ", threads " << threads;
+        }
       }
     }
   }

@@ -174,11 +174,10 @@ bool LoadBlock(const std::string& block) {
   return block.compare(at, std::string::npos, "\n\n") == 0;
 }
 
-std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
-                                                const Placement& placement) {
-  M = placement.side;
-  const PieceRow& row = *FindPiece(placement.code);
-  std::vector<std::string> blocks = SplitBlocks(file, placement.side);
+std::vector<std::string> ExpectWholeValidBlocks(const std::string& file, const RunCase& run) {
+  M = run.side;
+  const PieceRow& row = *FindPiece(run.code);
+  std::vector<std::string> blocks = SplitBlocks(file, run.side);
   for (const std::string& block : blocks) {
     if (!LoadBlock(block)) {
       ADD_FAILURE() << "not a block: \"" << block << '"';
@@ -192,7 +191,7 @@ std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
     }
     sum = 0;
     const int result = row.validator();
-    if (pieces != placement.target || (pieces > 0 && result != pieces)) {
+    if (pieces != run.target || (pieces > 0 && result != pieces)) {
       ADD_FAILURE() << "a board with " << pieces << " pieces, validator " << result << ":\n"
                     << block;
       break;

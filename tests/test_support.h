@@ -68,7 +68,7 @@ std::vector<std::string> SplitBlocks(const std::string& file, int m);
 bool LoadBlock(const std::string& block);
 
 // A kind, a board side and a target.
-struct Placement {
+struct RunCase {
   int code;
   int side;
   int target;
@@ -76,5 +76,4 @@ struct Placement {
 
 // Returns the blocks of a solution file, adding a test failure unless every block is whole
 // and holds exactly the target with no attacking pair.
-std::vector<std::string> ExpectWholeValidBlocks(const std::string& file,
-                                                const Placement& placement);
+std::vector<std::string> ExpectWholeValidBlocks(const std::string& file, const RunCase& run);

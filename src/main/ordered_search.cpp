@@ -66,10 +66,11 @@ public:
     return true;
   }
 
-  // The generator has ended: the last piece runs to the end of the order.
-  void Generated() {
+  // The generator has ended: the last piece runs to the end of the range.
+  void Generated(const std::optional<Placement>& end) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!pieces_.empty()) {
+      pieces_.back().to = end;
       pieces_.back().bounded = true;
     }
     generated_ = true;
@@ -198,20 +199,32 @@ int CoresToUse() {
   return std::max(1, CPU_COUNT(&set));
 }
 
-bool OrderedSearch(const PieceRow& row, std::vector<SearchWatch>& watches, BlockWriter& writer,
-                   int prefixRows) {
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,
+                   BlockWriter& writer, int prefixRows) {
   const int threads = std::max(1, static_cast<int>(watches.size()));
   Pieces pieces(threads);
   const int rows = prefixRows > 0 ? prefixRows : PrefixRows(M);
-  std::thread generator([&pieces, &row, rows] {
-    bool first = true;
-    RowPrefixes(row, rows, [&] {
-      // The first piece starts at the start of the order; the others at their prefix.
-      const bool added = pieces.Add(first ? std::nullopt : std::optional(CurrentPlacement()));
+  std::thread generator([&pieces, &row, &range, rows] {
+    // The first piece starts where the range does: at the start of the order in place of the
+    // first prefix, or before every prefix handed over.
+    bool first = !range.from;
+    if (range.from) {
+      pieces.Add(range.from);
+    }
+    RowPrefixes(row, rows, range, [&] {
+      std::optional<Placement> prefix;
+      if (!first) {
+        prefix = CurrentPlacement();
+        // A prefix at or after the end of the range starts no piece of it.
+        if (range.to && ComparePlacements(*prefix, *range.to) >= 0) {
+          return false;
+        }
+      }
       first = false;
-      return added;
+      return pieces.Add(std::move(prefix));
     });
-    pieces.Generated();
+    pieces.Generated(range.to);
   });
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<std::size_t>(threads));

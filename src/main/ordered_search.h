@@ -5,18 +5,19 @@
 
 #include "board/block_writer.h"
 #include "rules/rules.h"
+#include "search/range.h"
 #include "search/search.h"
 
 // The threads the process may run on (its CPU affinity), at least 1.
 int CoresToUse();
 
-// Searches the whole run of row's kind (side M, target N; a kind of the row walk, M >= 1,
+// Searches range of the run of row's kind (side M, target N; a kind of the row walk, M >= 1,
 // N >= 1) on as many threads as watches has, side by side, and hands every board's block to
-// writer in the order of board indices, so that the file is byte for byte a single search's.
-// The order is cut into pieces at the row walk's nodes of one row (RowPrefixes), searched by
-// the threads a piece at a time; a piece's blocks wait, a bounded amount, until every piece
-// before it is handed over. Each thread's walk posts its steps to its watch. prefixRows, when
-// above 0, fixes the rows of the prefixes that cut the order (else a rule of the side). False
-// when the writer failed, and the rest was left.
-bool OrderedSearch(const PieceRow& row, std::vector<SearchWatch>& watches, BlockWriter& writer,
-                   int prefixRows = 0);
+// writer in the order of board indices, so that the file is byte for byte a single search's
+// of range. The range is cut into pieces at the row walk's nodes of one row (RowPrefixes),
+// searched by the threads a piece at a time; a piece's blocks wait, a bounded amount, until
+// every piece before it is handed over. Each thread's walk posts its steps to its watch.
+// prefixRows, when above 0, fixes the rows of the prefixes that cut the order (else a rule of
+// the side). False when the writer failed, and the rest was left.
+bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,
+                   BlockWriter& writer, int prefixRows = 0);

@@ -106,16 +106,22 @@ std::string EndsFault(const PieceRow& row, SearchFunction search,
 
 } // namespace
 
+BoardRange RestOf(const StartPoint& start, const BoardRange* part) {
+  if (part != nullptr) {
+    return {start.from ? start.from : part->from, part->to};
+  }
+  return {start.from, std::nullopt};
+}
+
 bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
               const BoardRange* part, const std::function<bool()>& emit) {
   if (start.complete) {
     return true;
   }
-  if (part != nullptr) {
-    return SearchRange(row, {start.from ? start.from : part->from, part->to}, emit);
+  if (part == nullptr && !start.from) {
+    return search(row, emit, nullptr);
   }
-  return start.from ? SearchRange(row, {start.from, std::nullopt}, emit)
-                    : search(row, emit, nullptr);
+  return SearchRange(row, RestOf(start, part), emit);
 }
 
 // The boards of the run, or of its part, where they are counted exactly; else nothing.

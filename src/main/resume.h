@@ -37,6 +37,10 @@ ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search, bool 
             std::chrono::milliseconds firstBoardFor = FirstBoardFor, const BoardRange& part = {},
             const std::optional<mpz_class>& total = std::nullopt, std::string* refusal = nullptr);
 
+// The stretch of the order a run has left: the part's (or the whole order) from start's board
+// on.
+BoardRange RestOf(const StartPoint& start, const BoardRange* part);
+
 // Walks what a run has left, handing each board to emit: the part's stretch of the order, or
 // the whole order, from start's board on; nothing once the file is complete. False when emit
 // or the search's allowance ended the walk early.

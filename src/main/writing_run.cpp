@@ -85,11 +85,11 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start,
                 const PartPlan* plan) {
-  // Where the search, not the writing, may set the pace, a whole run's search goes on several
-  // threads (the row walk's kinds: the others keep pace with their file on one).
+  // Where the search, not the writing, may set the pace, the search goes on several threads
+  // (the row walk's kinds: the others keep pace with their file on one).
   const int threads = options.threads > 0 ? options.threads : CoresToUse();
-  const bool sideBySide = threads > 1 && row.walk == WalkKind::Rows && search == &Search &&
-                          !start.from && !start.complete && plan == nullptr && M >= 1 && N >= 1;
+  const bool sideBySide =
+      threads > 1 && row.walk == WalkKind::Rows && search == &Search && M >= 1 && N >= 1;
   // Each searching thread's steps, or the single search's watch: the status shows how far the
   // search has got while no board is found yet. Made first, so that they outlast the status,
   // which asks them up to the last line.
@@ -134,8 +134,10 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
   if (plan != nullptr) {
     part = PartRange(*plan, options.part);
   }
-  const bool whole = sideBySide ? OrderedSearch(row, watches, writer)
-                                : WalkRest(row, search, start, part ? &*part : nullptr, emit);
+  const bool whole =
+      sideBySide && !start.complete
+          ? OrderedSearch(row, RestOf(start, part ? &*part : nullptr), watches, writer)
+          : WalkRest(row, search, start, part ? &*part : nullptr, emit);
   const int error = writer.Finish();
   total.reset();
   if (progress) {

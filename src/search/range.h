@@ -38,6 +38,16 @@ Placement CurrentPlacement();
 bool SearchRange(const PieceRow& row, const BoardRange& range, const std::function<bool()>& emit,
                  std::uint64_t* visited = nullptr);
 
+// The row walk (for a kind of the row walk; side M, target N) over range, cut at row rows:
+// hands each node it enters there after the one that holds range.from, the pieces of the rows
+// above on ChessBoard, to emit in increasing board index, and each board of the range it
+// completes above that row as well; it ends at range.to. Between two prefixes handed over lie
+// no boards but those that share the first one's rows; so range.from, the prefixes and range.to
+// cut the range into pieces that can be searched apart. Returns false when emit did, or at
+// range.to.
+bool RowPrefixes(const PieceRow& row, int rows, const BoardRange& range,
+                 const std::function<bool()>& emit);
+
 // SearchRange with a walk of the caller's choice, which must suit the kind (as SearchWith).
 bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range,
                      const std::function<bool()>& emit, std::uint64_t* visited = nullptr);

@@ -235,14 +235,16 @@ long double RowBranchSteps(const PieceRow& row, int side, int target,
   return sum / probes;
 }
 
-bool RowPrefixes(const PieceRow& row, int rows, const std::function<bool()>& emit) {
+bool RowPrefixes(const PieceRow& row, int rows, const BoardRange& range,
+                 const std::function<bool()>& emit) {
   if (M < 1 || N < 1) {
     return emit();
   }
   ClearBoard();
   std::uint64_t steps = 0;
-  RowWalker walker(row, emit, steps, nullptr, std::max(0, rows));
-  return walker.Row<false>(0, 0, Lines{0, 0, 0});
+  RangeEnds ends(range, M * M);
+  RowWalker walker(row, emit, steps, &ends, std::max(0, rows));
+  return walker.Row<true>(0, 0, Lines{0, 0, 0});
 }
 
 bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {

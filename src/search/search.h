@@ -54,13 +54,6 @@ bool Search(const PieceRow& row, const std::function<bool()>& emit,
 bool SearchWith(WalkKind walk, const PieceRow& row, const std::function<bool()>& emit,
                 std::uint64_t* visited = nullptr);
 
-// The row walk (for a kind of the row walk; side M, target N) cut at row rows: hands each node
-// it enters there, the pieces of the rows above on ChessBoard, to emit in increasing board
-// index, and each board it completes above that row as well. Between two prefixes handed over
-// lie no boards but those that share the first one's rows; so consecutive prefixes cut the
-// order into pieces that can be searched apart. Returns false when emit did.
-bool RowPrefixes(const PieceRow& row, int rows, const std::function<bool()>& emit);
-
 // Knuth's estimate of the steps the row walk takes below the node where rows 0 to
 // columns.size() - 1 hold the pieces of columns (-1: none), on a board of side with target
 // pieces of row's kind (a kind of the row walk): the mean over probes of random descents, each
