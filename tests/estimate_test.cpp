@@ -106,15 +106,19 @@ TEST(Estimate, QueensAtTheMaximumHoldPublishedCounts) {
   }
 }
 
+// Again, and on 1, 3 and 16 threads in place of 2: the same figures.
 TEST(Estimate, SameCaseSameResult) {
-  for (const Case c : {Case{Queen, 20, 12}, Case{King, 20, 60}}) {
+  for (const Case c : {Case{Queen, 20, 12}, Case{King, 20, 60}, Case{Horse, 30, 100}}) {
     const Estimate first = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
-    const Estimate second = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
-    EXPECT_EQ(first.boards, second.boards);
-    EXPECT_EQ(first.interval, second.interval);
-    EXPECT_EQ(first.low, second.low);
-    EXPECT_EQ(first.high, second.high);
-    EXPECT_EQ(first.atLeast, second.atLeast);
+    for (const int threads : {2, 1, 3, 16}) {
+      const Estimate again =
+          EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort, nullptr, threads);
+      EXPECT_EQ(first.boards, again.boards) << threads;
+      EXPECT_EQ(first.interval, again.interval);
+      EXPECT_EQ(first.low, again.low);
+      EXPECT_EQ(first.high, again.high);
+      EXPECT_EQ(first.atLeast, again.atLeast);
+    }
   }
 }
 

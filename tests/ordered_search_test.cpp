@@ -159,6 +159,29 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
   }
 }
 
+// --count, of whole runs (counted exactly by a method that shares its work, estimated) and of a
+// part (planned on the threads): the same line at every thread count.
+TEST(Threads, CountLinesAreTheSameWhateverTheirNumber) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> counts = {
+      {"1 14 1", {"--count"}}, {"2 20 1", {"--count"}}, {"1 24 1", {"--count", "--part", "3/8"}}};
+  for (const auto& [replies, arguments] : counts) {
+    ScratchDir dir;
+    std::string first;
+    for (const char* threads : {"1", "3", "8"}) {
+      std::vector<std::string> with = arguments;
+      with.insert(with.end(), {"--threads", threads});
+      const RunResult run = RunPlacements(dir.path(), replies, with);
+      EXPECT_EQ(run.status, 0) << run.err;
+      const std::string line = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+      EXPECT_NE(line.find("boards"), std::string::npos) << line;
+      if (first.empty()) {
+        first = line;
+      }
+      EXPECT_EQ(line, first) << replies << " on " << threads;
+    }
+  }
+}
+
 // A thread count that is not one.
 TEST(Threads, ABadCountIsRefused) {
   ScratchDir dir;

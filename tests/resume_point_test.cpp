@@ -65,10 +65,10 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
 namespace {
 
 // An estimate of the whole run that the sizing of what is left must take the held boards from.
-Estimate Backed(const PieceRow&, int, int, const std::atomic<bool>*) {
+Estimate Backed(const PieceRow&, int, int, const std::atomic<bool>*, int) {
   return {1000, true, 900, 1100, 500};
 }
-Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*) {
+Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*, int) {
   return {1000, false, 0, 0, 500};
 }
 
@@ -76,7 +76,7 @@ Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*) {
 // estimate, interval or lower bound less the boards the file holds, and cuts nothing.
 TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
   struct Case {
-    Estimate (*estimate)(const PieceRow&, int, int, const std::atomic<bool>*);
+    Estimate (*estimate)(const PieceRow&, int, int, const std::atomic<bool>*, int);
     std::string line;
   };
   // Kings on 8 x 8 at the maximum, 100 boards and a torn block held: blocks of 138 bytes.

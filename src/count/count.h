@@ -9,13 +9,18 @@
 
 #include "rules/rules.h"
 
+// The threads a count or estimate runs on where its caller names none.
+inline constexpr int CountThreads = 2;
+
 // The number of boards of side with exactly target pieces of row's kind, none attacked, as the
 // search would hand them over (a target of 0: the empty board alone; a negative one or a side
 // of 0 or below with pieces: none). Nothing when the kind's method does not reach this side
 // and target within about a second; the caller then walks the boards. stop, when given, ends
-// the count within a few milliseconds once set, with nothing.
+// the count within a few milliseconds once set, with nothing. A method that divides its work
+// shares it among threads.
 std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
-                                      const std::atomic<bool>* stop = nullptr);
+                                      const std::atomic<bool>* stop = nullptr,
+                                      int threads = CountThreads);
 
 // The methods, for side >= 1 and 1 <= target <= the kind's maximum.
 
@@ -43,9 +48,10 @@ std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
                                      const std::atomic<bool>* stop);
 
 // Queens at the maximum: one board of each set of images under the square's eight symmetries,
-// weighted by the size of the set, the work shared by two threads. Nothing below the maximum,
+// weighted by the size of the set, the work shared by threads. Nothing below the maximum,
 // past side 16, or once stop is set.
-std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop);
+std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop,
+                                              int threads);
 
 // Any kind, targets 1 to 3, sides up to 64: inclusion and exclusion over the attack graph (its
 // cells, attacking pairs, pairs of attacks sharing a cell, attacking triangles). Nothing for

@@ -53,12 +53,13 @@ mpz_class LowerBound(const walk::Job& job) {
 
 } // namespace
 
-Estimate EstimateCount(const PieceRow& row, int side, int target, const std::atomic<bool>* stop) {
-  return EstimateCount(row, side, target, 1.0, stop);
+Estimate EstimateCount(const PieceRow& row, int side, int target, const std::atomic<bool>* stop,
+                       int threads) {
+  return EstimateCount(row, side, target, 1.0, stop, threads);
 }
 
 Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
-                       const std::atomic<bool>* stop) {
+                       const std::atomic<bool>* stop, int threads) {
   Estimate estimate;
   if (target < 0 || (target > 0 && side <= 0)) {
     estimate.interval = true;
@@ -71,7 +72,7 @@ Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
     estimate.atLeast = target == 0 ? 1 : 0;
     return estimate;
   }
-  const walk::Job job{&row, side, target, effort, stop};
+  const walk::Job job{&row, side, target, effort, stop, threads};
   const std::vector<long double> results = Sample(job);
   if (stop != nullptr && stop->load()) {
     return {};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "count/count.h"
 #include "rules/rules.h"
 
 // Counts reach about 1e1232 (horses on 64 x 64), past a double's range: long double holds them.
@@ -19,12 +20,13 @@ struct Estimate {
 };
 
 // Estimates the boards of side with exactly target pieces of row's kind, none attacked, in
-// about a second on two threads. The same case gives the same result every time. Reads none
-// of the process-wide board values, so it can run beside a search. stop, when given, ends the
-// estimate early once set; its result is then of no use.
+// about a second on two threads (half that on four). The same case gives the same result every
+// time, on any number of threads. Reads none of the process-wide board values, so it can run
+// beside a search. stop, when given, ends the estimate early once set; its result is then of
+// no use.
 Estimate EstimateCount(const PieceRow& row, int side, int target,
-                       const std::atomic<bool>* stop = nullptr);
+                       const std::atomic<bool>* stop = nullptr, int threads = CountThreads);
 
 // The same with the work scaled by effort (1 for the program, less in tests).
 Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
-                       const std::atomic<bool>* stop = nullptr);
+                       const std::atomic<bool>* stop = nullptr, int threads = CountThreads);

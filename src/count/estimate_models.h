@@ -19,6 +19,7 @@ struct Job {
   int target;
   double effort;
   const std::atomic<bool>* stop;
+  int threads; // that share the runs
 };
 
 // A row at a time, the free cells those no line of a piece above crosses (rooks: columns alone).

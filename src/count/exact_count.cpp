@@ -1,7 +1,7 @@
 #include "count/count.h"
 
 std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
-                                      const std::atomic<bool>* stop) {
+                                      const std::atomic<bool>* stop, int threads) {
   if (target < 0 || (target > 0 && side <= 0)) {
     return mpz_class(0);
   }
@@ -20,7 +20,7 @@ std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
     counted = CountByRows(row, side, target, stop);
     break;
   case CountKind::Symmetry:
-    counted = CountQueensAtMaximum(side, target, stop);
+    counted = CountQueensAtMaximum(side, target, stop, threads);
     break;
   }
   if (stop != nullptr && stop->load()) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -174,7 +175,8 @@ std::vector<Opening> Openings(int side) {
 
 } // namespace
 
-std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop) {
+std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::atomic<bool>* stop,
+                                              int threads) {
   if (target != side || side > LargestSide) {
     return std::nullopt;
   }
@@ -195,9 +197,15 @@ std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::a
     total += ways;
     stopped = stopped || walk.Stopped();
   };
-  std::thread helper(work);
+  std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
+  for (int helper = 1; helper < threads; ++helper) {
+    helpers.emplace_back(work);
+  }
   work();
-  helper.join();
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
   if (stopped) {
     return std::nullopt;
   }

@@ -22,7 +22,7 @@
 // product of mean weights is an unbiased estimate, and independent runs give the interval.
 namespace walk {
 
-constexpr int Replicates = 16;          // independent runs, half on each thread
+constexpr int Replicates = 16;          // independent runs, shared among the job's threads
 constexpr double WorkPerSecond = 1.8e8; // cell visits a thread makes in about a second
 constexpr std::size_t FewestWalks = 16;
 constexpr double MostBytes = 40e6; // the walks of one thread, twice over for resampling
@@ -250,7 +250,8 @@ inline std::uint64_t Seed(const PieceRow& row, int side, int target, int replica
   return (std::uint64_t{words[0]} << (MaskBits / 2)) | words[1];
 }
 
-// The runs of model, half on another thread; units is the pieces the model's walks place.
+// The runs of model, shared among the job's threads (each run's seed is its own, so the
+// results do not depend on their number); units is the pieces the model's walks place.
 template <class Model>
 std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
   const double work = job.effort * WorkPerSecond / (model.Units() * model.UnitCost());
@@ -259,15 +260,22 @@ std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
       std::clamp(work / (Replicates / 2.0), static_cast<double>(FewestWalks),
                  std::min(MostWalks, MostBytes / WalkBytes)));
   std::vector<long double> results(Replicates);
+  const int threads = std::clamp(job.threads, 1, Replicates);
   auto share = [&](int first) {
-    for (int replicate = first; replicate < Replicates; replicate += 2) {
+    for (int replicate = first; replicate < Replicates; replicate += threads) {
       const std::uint64_t seed = Seed(*job.row, job.side, job.target, replicate);
       results[replicate] = Run<Model>(model, units, walks, seed, job.stop).Estimate();
     }
   };
-  std::thread other(share, 1);
+  std::vector<std::thread> others;
+  others.reserve(static_cast<std::size_t>(threads - 1));
+  for (int first = 1; first < threads; ++first) {
+    others.emplace_back(share, first);
+  }
   share(0);
-  other.join();
+  for (std::thread& other : others) {
+    other.join();
+  }
   return results;
 }
 

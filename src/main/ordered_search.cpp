@@ -7,7 +7,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,15 +188,6 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
 }
 
 } // namespace
-
-int CoresToUse() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
-    return 1;
-  }
-  return std::max(1, CPU_COUNT(&set));
-}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,

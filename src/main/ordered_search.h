@@ -8,9 +8,6 @@
 #include "search/range.h"
 #include "search/search.h"
 
-// The threads the process may run on (its CPU affinity), at least 1.
-int CoresToUse();
-
 // Searches range of the run of row's kind (side M, target N; a kind of the row walk, M >= 1,
 // N >= 1) on as many threads as watches has, side by side, and hands every board's block to
 // writer in the order of board indices, so that the file is byte for byte a single search's

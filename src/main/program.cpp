@@ -9,6 +9,7 @@
 #include "board/solution_hold.h"
 #include "count/cut_points.h"
 #include "main/check_run.h"
+#include "main/cores.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
@@ -90,7 +91,7 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   // A part's range and size come with the cut points, which a resumed part needs first.
   std::optional<PartPlan> plan;
   if (options.parts > 1) {
-    plan = PlanParts(row, M, N, options.parts);
+    plan = PlanParts(row, M, N, options.parts, ThreadsToUse(options.threads));
   }
   const PartPlan* const planned = plan ? &*plan : nullptr;
   if (options.check) {

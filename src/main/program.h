@@ -21,10 +21,11 @@ using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>
 // steps, else an estimate. The tests swap these (nullptr: the step is left out).
 struct Counting {
   // stop, when given, ends the count or estimate early once set; its result is then of no use.
+  // Each runs on threads threads, with a result that does not depend on their number.
   std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target,
-                                    const std::atomic<bool>* stop) = CountExactly;
-  Estimate (*estimate)(const PieceRow& row, int side, int target,
-                       const std::atomic<bool>* stop) = EstimateCount;
+                                    const std::atomic<bool>* stop, int threads) = CountExactly;
+  Estimate (*estimate)(const PieceRow& row, int side, int target, const std::atomic<bool>* stop,
+                       int threads) = EstimateCount;
   // The walk's allowance is in steps, so that whether it ends, and where, is the same on any
   // machine: about 0.2 s on the 2-core machine. The estimate starts beside it once it has gone
   // alone for walkAlone, long enough for the walks that end at once; when the estimate starts

@@ -10,6 +10,7 @@
 #include "count/boards_before.h"
 #include "count/cut_points.h"
 #include "format/figures.h"
+#include "main/cores.h"
 
 namespace {
 
@@ -131,7 +132,9 @@ std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& optio
     const Sizing size = SizePart(*plan, options.part);
     return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
   }
-  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr) : std::nullopt;
+  return counting.exact != nullptr
+             ? counting.exact(row, M, N, nullptr, ThreadsToUse(options.threads))
+             : std::nullopt;
 }
 
 std::string PartOption(const RunOptions& options) {

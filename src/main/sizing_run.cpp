@@ -11,6 +11,7 @@
 #include "count/cut_points.h"
 #include "count/sizing.h"
 #include "main/beside.h"
+#include "main/cores.h"
 #include "main/progress.h"
 #include "search/range.h"
 
@@ -93,10 +94,10 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   Estimate estimate;
   std::optional<Beside> estimator;
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
-    estimator.emplace(
-        [&estimate, &counting, &row, side = M, target = N](const std::atomic<bool>& stop) {
-          estimate = counting.estimate(row, side, target, &stop);
-        });
+    estimator.emplace([&estimate, &counting, &row, side = M, target = N,
+                       threads = ThreadsToUse(options.threads)](const std::atomic<bool>& stop) {
+      estimate = counting.estimate(row, side, target, &stop, threads);
+    });
   }
   const WalkCount walked = walk.Join();
   if (estimator) {
@@ -106,7 +107,7 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   if (!walked.whole && !estimator && counting.estimate != nullptr) {
     // Stopped at its allowance before the estimate was started: the line must not depend on
     // when that was.
-    estimate = counting.estimate(row, M, N, nullptr);
+    estimate = counting.estimate(row, M, N, nullptr, ThreadsToUse(options.threads));
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
@@ -152,7 +153,7 @@ void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, Sear
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact(*row, M, N, nullptr);
+      exact = counting.exact(*row, M, N, nullptr, ThreadsToUse(options.threads));
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.

@@ -11,6 +11,7 @@
 #include "count/cut_points.h"
 #include "count/sizing.h"
 #include "main/beside.h"
+#include "main/cores.h"
 #include "main/first_board.h"
 #include "main/ordered_search.h"
 #include "main/progress.h"
@@ -63,16 +64,16 @@ FirstBoardSearch HowFar(std::optional<FirstBoardWatch>& firstBoard,
 // Works out the run's total beside the search and hands it to progress: exactly where a method
 // applies, else an estimate; never by a walk, which would be the run itself. Stopped when the
 // run ends first.
-void TotalFor(const PieceRow& row, int side, int target, const Counting& counting,
+void TotalFor(const PieceRow& row, int side, int target, const Counting& counting, int threads,
               Progress& progress, const std::atomic<bool>& stop) {
   std::optional<mpz_class> exact;
   if (counting.exact != nullptr) {
-    exact = counting.exact(row, side, target, &stop);
+    exact = counting.exact(row, side, target, &stop, threads);
   }
   if (exact) {
     progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
   } else if (counting.estimate != nullptr && !stop) {
-    const Estimate estimate = counting.estimate(row, side, target, &stop);
+    const Estimate estimate = counting.estimate(row, side, target, &stop, threads);
     if (!stop && estimate.interval) {
       progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
     }
@@ -87,7 +88,7 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const PartPlan* plan) {
   // Where the search, not the writing, may set the pace, the search goes on several threads
   // (the row walk's kinds: the others keep pace with their file on one).
-  const int threads = options.threads > 0 ? options.threads : CoresToUse();
+  const int threads = ThreadsToUse(options.threads);
   const bool sideBySide =
       threads > 1 && row.walk == WalkKind::Rows && search == &Search && M >= 1 && N >= 1;
   // Each searching thread's steps, or the single search's watch: the status shows how far the
@@ -123,10 +124,11 @@ int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
     if (plan != nullptr) {
       SetPartTotal(*progress, *plan, options.part);
     } else {
-      total.emplace(
-          [&row, &counting, &progress, side = M, target = N](const std::atomic<bool>& stop) {
-            TotalFor(row, side, target, counting, *progress, stop);
-          });
+      // Beside the search, which has the threads, the total takes few.
+      total.emplace([&row, &counting, &progress, side = M, target = N,
+                     few = std::min(threads, CountThreads)](const std::atomic<bool>& stop) {
+        TotalFor(row, side, target, counting, few, *progress, stop);
+      });
     }
   }
   const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };

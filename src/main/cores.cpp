@@ -1,0 +1,13 @@
+#include "main/cores.h"
+
+#include <algorithm>
+#include <sched.h>
+
+int CoresToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) != 0) {
+    return 1;
+  }
+  return std::max(1, CPU_COUNT(&set));
+}
