@@ -104,7 +104,8 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
 }
 
 // Stretches of the order (a resumed run's rest, a part), cut at the prefixes of two rows and
-// searched by 1 and 3 threads: the bytes of the one search of that stretch. Ends on a board,
+// searched by 1 and 3 threads: the bytes of the one search of that stretch, and a board found
+// exactly where that holds one. Ends on a board,
 // between boards (a board with its last piece taken off) and on a prefix's first cells alone.
 TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
   struct Case {
@@ -153,6 +154,8 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
           EXPECT_TRUE(ReadFile(file) == expected)
               << row.name << ' ' << c.side << ' ' << c.target << ", range " << at << ", rows "
               << rows << ", threads " << threads;
+          EXPECT_EQ(BoardInRange(row, ranges[at], threads, rows), !expected.empty())
+              << row.name << ' ' << c.side << ' ' << c.target << ", range " << at;
         }
       }
     }

@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 #include "format/figures.h"
+#include "main/cores.h"
+#include "main/ordered_search.h"
 #include "main/resume.h"
 
 namespace {
@@ -63,10 +65,18 @@ int CheckFile(const PieceRow* row, std::ostream& out, SearchFunction search,
                    1);
   }
   bool more = false;
-  WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
-    more = true;
-    return false;
-  });
+  const int threads = ThreadsToUse(options.threads);
+  if (start->complete) {
+    more = false;
+  } else if (SearchesSideBySide(*row, search, threads)) {
+    // The row walk's kinds look for a board after the last on every thread, as they search.
+    more = BoardInRange(*row, RestOf(*start, range ? &*range : nullptr), threads);
+  } else {
+    WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
+      more = true;
+      return false;
+    });
+  }
   if (!more) {
     return Verdict(out, whole + BoardsWord(start->held), 0);
   }

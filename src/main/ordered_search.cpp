@@ -187,35 +187,79 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
   SearchWatched = nullptr;
 }
 
+int PiecesRows(int prefixRows) { return prefixRows > 0 ? prefixRows : PrefixRows(M); }
+
+// Cuts range into pieces at the prefixes of rows rows, in order.
+void CutRange(const PieceRow& row, const BoardRange& range, int rows, Pieces& pieces) {
+  // The first piece starts where the range does: at the start of the order in place of the
+  // first prefix, or before every prefix handed over.
+  bool first = !range.from;
+  if (range.from) {
+    pieces.Add(range.from);
+  }
+  RowPrefixes(row, rows, range, [&] {
+    std::optional<Placement> prefix;
+    if (!first) {
+      prefix = CurrentPlacement();
+      // A prefix at or after the end of the range starts no piece of it.
+      if (range.to && ComparePlacements(*prefix, *range.to) >= 0) {
+        return false;
+      }
+    }
+    first = false;
+    return pieces.Add(std::move(prefix));
+  });
+  pieces.Generated(range.to);
+}
+
 } // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int prefixRows) {
+  threads = std::max(1, threads);
+  Pieces pieces(threads);
+  std::thread generator(CutRange, std::cref(row), std::cref(range), PiecesRows(prefixRows),
+                        std::ref(pieces));
+  std::atomic<bool> found{false};
+  std::vector<std::thread> searchers;
+  searchers.reserve(static_cast<std::size_t>(threads));
+  for (int searcher = 0; searcher < threads; ++searcher) {
+    searchers.emplace_back([&] {
+      std::string none;
+      while (Piece* piece = pieces.Take()) {
+        SearchRange(row, {piece->from, piece->to}, [&found] {
+          found.store(true);
+          return false;
+        });
+        if (found.load()) {
+          // Any board will do: the others are called off.
+          pieces.Stop();
+        }
+        if (!pieces.Hand(*piece, none, true)) {
+          break;
+        }
+      }
+    });
+  }
+  // Done pieces leave the window in order, so that later ones can come in.
+  std::string none;
+  while (pieces.Next(none)) {
+  }
+  pieces.Stop();
+  generator.join();
+  for (std::thread& searcher : searchers) {
+    searcher.join();
+  }
+  return found.load();
+}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,
                    BlockWriter& writer, int prefixRows) {
   const int threads = std::max(1, static_cast<int>(watches.size()));
   Pieces pieces(threads);
-  const int rows = prefixRows > 0 ? prefixRows : PrefixRows(M);
-  std::thread generator([&pieces, &row, &range, rows] {
-    // The first piece starts where the range does: at the start of the order in place of the
-    // first prefix, or before every prefix handed over.
-    bool first = !range.from;
-    if (range.from) {
-      pieces.Add(range.from);
-    }
-    RowPrefixes(row, rows, range, [&] {
-      std::optional<Placement> prefix;
-      if (!first) {
-        prefix = CurrentPlacement();
-        // A prefix at or after the end of the range starts no piece of it.
-        if (range.to && ComparePlacements(*prefix, *range.to) >= 0) {
-          return false;
-        }
-      }
-      first = false;
-      return pieces.Add(std::move(prefix));
-    });
-    pieces.Generated(range.to);
-  });
+  std::thread generator(CutRange, std::cref(row), std::cref(range), PiecesRows(prefixRows),
+                        std::ref(pieces));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<std::size_t>(threads));
   for (SearchWatch& watch : watches) {

@@ -4,9 +4,17 @@
 #include <vector>
 
 #include "board/block_writer.h"
+#include "board/board.h"
 #include "rules/rules.h"
 #include "search/range.h"
 #include "search/search.h"
+
+// Whether a run of row's kind (side M, target N) searched by search searches on threads side
+// by side: the row walk's kinds, where the search may set the pace; the others keep pace with
+// their file on one.
+inline bool SearchesSideBySide(const PieceRow& row, SearchFunction search, int threads) {
+  return threads > 1 && row.walk == WalkKind::Rows && search == &Search && M >= 1 && N >= 1;
+}
 
 // Searches range of the run of row's kind (side M, target N; a kind of the row walk, M >= 1,
 // N >= 1) on as many threads as watches has, side by side, and hands every board's block to
@@ -18,3 +26,7 @@
 // the side). False when the writer failed, and the rest was left.
 bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,
                    BlockWriter& writer, int prefixRows = 0);
+
+// Whether range of that run holds a board, searched as OrderedSearch cuts it, on threads
+// threads; the first board any thread finds calls the others off.
+bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int prefixRows = 0);

@@ -14,9 +14,6 @@
 #include "main/options.h"
 #include "search/search.h"
 
-using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>& emit,
-                                std::uint64_t* visited);
-
 // How --count sizes a run: an exact method where one applies, else the walk up to walkSteps
 // steps, else an estimate. The tests swap these (nullptr: the step is left out).
 struct Counting {

@@ -86,11 +86,8 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
                 const RunOptions& options, const Counting& counting, const StartPoint& start,
                 const PartPlan* plan) {
-  // Where the search, not the writing, may set the pace, the search goes on several threads
-  // (the row walk's kinds: the others keep pace with their file on one).
   const int threads = ThreadsToUse(options.threads);
-  const bool sideBySide =
-      threads > 1 && row.walk == WalkKind::Rows && search == &Search && M >= 1 && N >= 1;
+  const bool sideBySide = SearchesSideBySide(row, search, threads);
   // Each searching thread's steps, or the single search's watch: the status shows how far the
   // search has got while no board is found yet. Made first, so that they outlast the status,
   // which asks them up to the last line.

@@ -48,6 +48,10 @@ inline std::uint64_t AllowanceFor(const PieceRow& row, std::uint64_t steps) {
 bool Search(const PieceRow& row, const std::function<bool()>& emit,
             std::uint64_t* visited = nullptr);
 
+// A search of Search's kind, which a caller may swap for another (its tests do).
+using SearchFunction = bool (*)(const PieceRow& row, const std::function<bool()>& emit,
+                                std::uint64_t* visited);
+
 // Search with a walk of the caller's choice instead of the kind's own; the walk must suit the
 // kind (Rows: it attacks along its row; Diagonals: along the diagonals alone; Matching: every
 // attack joins cells of two colours).
