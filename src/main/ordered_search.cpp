@@ -26,9 +26,15 @@ constexpr int DeepRowsLess = 2;
 int PrefixRows(int side) {
   return std::max(1, std::min(3 * side / 4 - ShallowRowsLess, side / 2 - DeepRowsLess));
 }
-// A piece's blocks waiting at most: with at most 4 pieces a thread not yet handed over (the
-// window), the pieces hold below 4 * threads * PieceRoom.
+// A piece's blocks waiting at most.
 constexpr std::size_t PieceRoom = std::size_t{256} << 10;
+// The blocks waiting at most in all pieces but the first, whose blocks go on to the writer.
+constexpr std::size_t WaitingRoom = std::size_t{16} << 20;
+// Pieces a thread not yet handed over (the window). While the first piece is written, the
+// threads search on past it; a window too narrow leaves them idle behind a first piece with
+// many boards (queens 28 at the maximum, 8 threads: boards in 10 s 1.5 times as many at 16 as
+// at 4).
+constexpr std::size_t PiecesAThread = 16;
 // A thread hands its blocks over in batches of about this many bytes.
 constexpr std::size_t Batch = std::size_t{64} << 10;
 
@@ -45,7 +51,7 @@ struct Piece {
 // hands the blocks over; one mutex guards them all.
 class Pieces {
 public:
-  explicit Pieces(int threads) : window_(4 * static_cast<std::size_t>(threads)) {}
+  explicit Pieces(int threads) : window_(PiecesAThread * static_cast<std::size_t>(threads)) {}
 
   // Called by the generator for each prefix, in order; false once the run stops.
   bool Add(std::optional<Placement> from) {
@@ -98,13 +104,18 @@ public:
   }
 
   // A searching thread's blocks of piece; waits while the piece holds PieceRoom bytes
-  // already. False once the run stops.
+  // already, or a piece after the first while the pieces hold WaitingRoom. False once the run
+  // stops.
   bool Hand(Piece& piece, std::string& blocks, bool done) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this, &piece] { return stop_ || piece.blocks.size() < PieceRoom; });
+    changed_.wait(lock, [this, &piece] {
+      return stop_ || (piece.blocks.size() < PieceRoom &&
+                       (&piece == &pieces_.front() || waiting_ < WaitingRoom));
+    });
     if (stop_) {
       return false;
     }
+    waiting_ += blocks.size();
     piece.blocks += blocks;
     blocks.clear();
     piece.done = done;
@@ -126,6 +137,7 @@ public:
       }
       Piece& first = pieces_.front();
       if (!first.blocks.empty()) {
+        waiting_ -= first.blocks.size();
         blocks.swap(first.blocks);
         changed_.notify_all();
         return true;
@@ -151,6 +163,7 @@ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> pieces_; // from the first piece not handed over yet
+  std::size_t waiting_ = 0;  // bytes of blocks in pieces_
   bool generated_ = false;
   bool stop_ = false;
 };
