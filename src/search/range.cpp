@@ -130,25 +130,28 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
   if (ends.Ended()) {
     return true;
   }
+  // The whole order needs no ends to follow.
+  RangeEnds* const tracked = range.from || range.to ? &ends : nullptr;
   std::uint64_t steps = 0;
   bool finished = true;
   if (N == 0) {
-    // The empty board alone, first in the order: before any from that holds a piece.
+    // The empty board alone, first in the order: before any from that holds a piece; also the
+    // one board of a side of 0 or below.
     steps = 1;
     finished = ends.BeforeFrom() || emit();
   } else {
     switch (walk) {
     case WalkKind::Cells:
-      finished = CellWalk(row, emit, steps, nullptr, &ends);
+      finished = CellWalk(row, emit, steps, nullptr, tracked);
       break;
     case WalkKind::Rows:
-      finished = RowWalk(row, emit, steps, &ends);
+      finished = RowWalk(row, emit, steps, tracked);
       break;
     case WalkKind::Diagonals:
-      finished = DiagonalWalk(row, emit, steps, nullptr, &ends);
+      finished = DiagonalWalk(row, emit, steps, nullptr, tracked);
       break;
     case WalkKind::Matching:
-      finished = MatchingWalk(row, emit, steps, nullptr, &ends);
+      finished = MatchingWalk(row, emit, steps, nullptr, tracked);
       break;
     }
   }
