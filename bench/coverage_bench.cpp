@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 
 #include "../tests/search_support.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "count/cut_points.h"
-#include "count/estimate_models.h"
+#include "estimate/estimate_models.h"
+#include "parts/cut_points.h"
 #include "rules/rules.h"
 #include "search/range.h"
 

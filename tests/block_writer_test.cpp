@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/block_writer.h"
 #include "board/board.h"
+#include "file/block_writer.h"
 #include "test_support.h"
 
 namespace {

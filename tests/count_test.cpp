@@ -13,7 +13,7 @@
 
 #include "board/board.h"
 #include "count/count.h"
-#include "count/sizing.h"
+#include "estimate/sizing.h"
 #include "main/dialogue.h"
 #include "rules/rules.h"
 #include "search/search.h"

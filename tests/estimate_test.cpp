@@ -1,4 +1,4 @@
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "count/block_bound.h"
 #include "count/count.h"
-#include "count/estimate_statistics.h"
+#include "estimate/block_bound.h"
+#include "estimate/estimate_statistics.h"
 #include "search_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/block_writer.h"
 #include "board/board.h"
+#include "file/block_writer.h"
 #include "main/ordered_search.h"
 #include "rules/rules.h"
 #include "search_support.h"

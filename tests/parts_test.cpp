@@ -10,9 +10,9 @@
 
 #include "board/board.h"
 #include "count/count.h"
-#include "count/cut_points.h"
-#include "count/estimate_models.h"
+#include "estimate/estimate_models.h"
 #include "main/dialogue.h"
+#include "parts/cut_points.h"
 #include "search/range.h"
 #include "search/search.h"
 #include "search_support.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "count/count.h"
-#include "count/sizing.h"
+#include "estimate/sizing.h"
 #include "main/program.h"
 #include "rules/rules.h"
 #include "test_support.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/block_writer.h"
 #include "board/board.h"
+#include "file/block_writer.h"
 #include "reference_scan.h"
 #include "rules/rules.h"
 #include "search/bounds.h"

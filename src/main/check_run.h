@@ -3,8 +3,8 @@
 
 #include <ostream>
 
-#include "count/cut_points.h"
 #include "main/program.h"
+#include "parts/cut_points.h"
 
 // Reads MyFile as resuming it does, never changing it, and walks on from its last board to the
 // end of the run or of the part: one line on out says that it holds the whole of it, or what is

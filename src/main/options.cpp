@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "build_id.h"
-#include "count/cut_points.h"
 #include "main/dialogue.h"
+#include "parts/cut_points.h"
 
 namespace {
 

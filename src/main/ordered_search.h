@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "board/block_writer.h"
 #include "board/board.h"
+#include "file/block_writer.h"
 #include "rules/rules.h"
 #include "search/range.h"
 #include "search/search.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/resume_file.h"
-#include "board/solution_hold.h"
-#include "count/cut_points.h"
+#include "file/resume_file.h"
+#include "file/solution_hold.h"
 #include "main/check_run.h"
 #include "main/cores.h"
 #include "main/dialogue.h"
 #include "main/sizing_run.h"
 #include "main/writing_run.h"
+#include "parts/cut_points.h"
 
 namespace {
 

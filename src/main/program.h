@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "count/count.h"
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 
 #include "main/options.h"
 #include "search/search.h"

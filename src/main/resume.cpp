@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "board/board.h"
-#include "board/resume_file.h"
 #include "count/boards_before.h"
-#include "count/cut_points.h"
+#include "file/resume_file.h"
 #include "format/figures.h"
 #include "main/cores.h"
+#include "parts/cut_points.h"
 
 namespace {
 

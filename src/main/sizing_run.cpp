@@ -6,13 +6,13 @@
 #include <limits>
 #include <optional>
 
-#include "board/block_writer.h"
 #include "board/board.h"
-#include "count/cut_points.h"
-#include "count/sizing.h"
+#include "estimate/sizing.h"
+#include "file/block_writer.h"
 #include "main/beside.h"
 #include "main/cores.h"
 #include "main/progress.h"
+#include "parts/cut_points.h"
 #include "search/range.h"
 
 namespace {

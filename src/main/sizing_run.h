@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "count/cut_points.h"
 #include "main/program.h"
 #include "main/resume.h"
+#include "parts/cut_points.h"
 
 // Sizes the run without writing; the line on out gives what the file would hold. A null row
 // (no such figure) sizes the empty run; the caller flushes out and checks it. A run that starts

@@ -6,15 +6,15 @@
 #include <optional>
 #include <utility>
 
-#include "board/block_writer.h"
 #include "board/board.h"
-#include "count/cut_points.h"
-#include "count/sizing.h"
+#include "estimate/sizing.h"
+#include "file/block_writer.h"
 #include "main/beside.h"
 #include "main/cores.h"
 #include "main/first_board.h"
 #include "main/ordered_search.h"
 #include "main/progress.h"
+#include "parts/cut_points.h"
 #include "search/range.h"
 
 int FileFailure(std::ostream& err, const char* doing, int error, const std::string& after) {

@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "count/cut_points.h"
 #include "main/program.h"
 #include "main/resume.h"
+#include "parts/cut_points.h"
 
 // One line on err: the solution file could not be done (create, write), and after what, when
 // given; returns 1.

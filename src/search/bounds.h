@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 
-// Bits in a mask of a row, or of one colour's diagonals: the largest side.
-inline constexpr int MaskBits = 64;
+#include "board/limits.h"
 
 // Where the lines of placed pieces cross a row (bit y for column y): lines that go straight
 // down, one column right a row and one column left a row. In the row t rows further down they

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 
 // Sets estimate's boards to the mean of the runs (an even count of them: the runs of one thread
 // at even places, the other's at odd), and its interval where they back one: none zero, none

@@ -1,4 +1,4 @@
-#include "board/solution_hold.h"
+#include "file/solution_hold.h"
 
 #include <cerrno>
 #include <cstdio>

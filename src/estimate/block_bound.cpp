@@ -2,7 +2,7 @@
 #include <map>
 #include <utility>
 
-#include "count/block_bound.h"
+#include "estimate/block_bound.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "count/estimate_statistics.h"
+#include "estimate/estimate_statistics.h"
 
 #include <algorithm>
 #include <array>

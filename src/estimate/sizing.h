@@ -4,7 +4,7 @@
 #include <gmpxx.h>
 #include <string>
 
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 #include "format/figures.h"
 
 // Exact; an estimate with its 95% interval; an estimate alone, where nothing backs an interval;

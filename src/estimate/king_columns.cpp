@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "count/estimate_models.h"
-#include "count/walk_model.h"
+#include "estimate/estimate_models.h"
+#include "estimate/walk_model.h"
 
 namespace walk {
 

@@ -1,4 +1,4 @@
-#include "board/block_writer.h"
+#include "file/block_writer.h"
 
 #include "board/board.h"
 

@@ -1,4 +1,4 @@
-#include "count/sizing.h"
+#include "estimate/sizing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <gmpxx.h>
 #include <vector>
 
-#include "count/sizing.h"
+#include "estimate/sizing.h"
 #include "rules/rules.h"
 #include "search/range.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "count/estimate_models.h"
-#include "count/walk_engine.h"
+#include "estimate/estimate_models.h"
+#include "estimate/walk_engine.h"
 
 namespace walk {
 

@@ -1,4 +1,4 @@
-#include "count/cut_points.h"
+#include "parts/cut_points.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "count/count.h"
-#include "count/estimate_models.h"
+#include "estimate/estimate_models.h"
 #include "search/bounds.h"
 #include "search/search.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "count/estimate_models.h"
-#include "count/walk_model.h"
+#include "estimate/estimate_models.h"
+#include "estimate/walk_model.h"
 #include "rules/rules.h"
 
 // A unit stays empty with probability (units left - pieces left) / units left, so that the

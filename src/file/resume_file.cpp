@@ -1,4 +1,4 @@
-#include "board/resume_file.h"
+#include "file/resume_file.h"
 
 #include <algorithm>
 #include <cerrno>

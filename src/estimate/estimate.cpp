@@ -1,11 +1,11 @@
-#include "count/estimate.h"
+#include "estimate/estimate.h"
 
-#include "count/block_bound.h"
+#include "board/limits.h"
 #include "count/count.h"
-#include "count/estimate_models.h"
-#include "count/estimate_statistics.h"
-#include "count/sizing.h"
-#include "search/bounds.h"
+#include "estimate/block_bound.h"
+#include "estimate/estimate_models.h"
+#include "estimate/estimate_statistics.h"
+#include "estimate/sizing.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "search/bounds.h"
+#include "board/limits.h"
 
 // A walk goes down the search tree one unit at a time: a unit is a set of cells that holds one
 // piece at most (a queen's row, an elephant's falling diagonal, a king's 2 x 2 square, two cells
