@@ -153,7 +153,7 @@ TEST(DocumentedExamples, StatusLinesHaveTheProgramsShape) {
   const std::string first = firstLine(ReadFile(queens.file(".stderr")));
   ASSERT_NE(written.find(" left"), std::string::npos) << written;
   int shown = 0;
-  for (const std::string document : {"README.md", "man/placements.1"}) {
+  for (const std::string document : {"README.md", "docs/design.md", "man/placements.1"}) {
     for (const std::string& line : DocumentedLines(document, "placements: ")) {
       if (line.find(" boards written, ") != std::string::npos &&
           line.find(" left") != std::string::npos) {
