@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -7,6 +8,16 @@
 namespace {
 
 using Polynomial = std::vector<mpz_class>;
+
+// The farthest a step of the set goes along a row or a column: the empty lines that keep two
+// blocks apart (kings 1, horses 2).
+int Reach(const AttackSet& attacks) {
+  int reach = 0;
+  for (int i = 0; i < attacks.count; ++i) {
+    reach = std::max({reach, std::abs(attacks.steps[i].dx), std::abs(attacks.steps[i].dy)});
+  }
+  return reach;
+}
 
 // Block widths along one side, apart by gap empty lines. Kings (gap 1): every width odd but the
 // last, which is even; a block of width w then takes (w + 1) / 2 kings a row pair, and the
@@ -108,9 +119,8 @@ mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
   if (row.attacks.lines || side <= 0 || target <= 0) {
     return 0;
   }
-  const bool kings = row.estimate == EstimateKind::Squares;
   mpz_class oneColour = OneColour(row.attacks, side, target);
-  const std::vector<int> widths = Widths(side, widest, kings ? 1 : 2);
+  const std::vector<int> widths = Widths(side, widest, Reach(row.attacks));
   std::map<std::pair<int, int>, Polynomial> counted;
   std::vector<const Polynomial*> blocks;
   for (const int height : widths) {

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Blocks for the lower bound: kings up to side 16 make one block, counted whole; past it,
-// narrower blocks keep the count within the time. Horses' rows a step reaches stay within 16.
-constexpr int KingWidest = 14;
-constexpr int KingWholeUpTo = 16;
-constexpr int HorseWidest = 8;
-
 // The sixteen runs' estimates, from the walk the piece table names for the kind.
 std::vector<long double> Sample(const walk::Job& job) {
   const PieceRow& row = *job.row;
@@ -37,13 +31,11 @@ std::vector<long double> Sample(const walk::Job& job) {
 }
 
 mpz_class LowerBound(const walk::Job& job) {
-  const EstimateKind kind = job.row->estimate;
-  if (kind != EstimateKind::Squares && kind != EstimateKind::JumpPairs) {
+  const LowerBlocks blocks = job.row->blocks;
+  if (blocks.widest == 0) {
     return 0;
   }
-  const int widest = kind == EstimateKind::JumpPairs ? HorseWidest
-                     : job.side <= KingWholeUpTo     ? job.side
-                                                     : KingWidest;
+  const int widest = job.side <= blocks.wholeUpTo ? job.side : blocks.widest;
   const std::atomic<bool>* stop = job.stop;
   return BlockLowerBound(*job.row, job.side, job.target, widest,
                          [stop](const PieceRow& row, int width, int height, int maxPieces) {

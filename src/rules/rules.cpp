@@ -72,17 +72,23 @@ int HorseGroup(int size, int x, int y) {
   return x / 4 * 4 * size + wide + (y - wide) / 2 * 2;
 }
 
+// Kings up to side 16 make one block, counted whole; past it, narrower blocks keep the count
+// within the time. Horses' rows a step reaches stay within 16 cells.
+constexpr LowerBlocks KingBlocks{14, 16};
+constexpr LowerBlocks HorseBlocks{8, 0};
+constexpr LowerBlocks NoBlocks{0, 0};
+
 constexpr PieceRow Table[] = {
     {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false,
-     WalkKind::Rows, CountKind::Symmetry, EstimateKind::Queens},
+     WalkKind::Rows, CountKind::Symmetry, EstimateKind::Queens, NoBlocks},
     {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells,
-     CountKind::Rows, EstimateKind::Squares},
+     CountKind::Rows, EstimateKind::Squares, KingBlocks},
     {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows,
-     CountKind::Rooks, EstimateKind::Rows},
+     CountKind::Rooks, EstimateKind::Rows, NoBlocks},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
-     WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs},
+     WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs, HorseBlocks},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
-     true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals},
+     true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals, NoBlocks},
 };
 
 } // namespace

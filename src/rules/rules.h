@@ -73,6 +73,14 @@ enum class CountKind : std::uint8_t { Rooks, Diagonals, Rows, Symmetry };
 // jump joins each.
 enum class EstimateKind : std::uint8_t { Rows, Queens, Diagonals, Squares, JumpPairs };
 
+// The blocks of a board whose counts, multiplied, bound a kind's count from below: counted
+// whole up to side wholeUpTo, else cut into blocks at most widest wide, the rows a step
+// reaches left empty between them. widest 0: no such bound (kinds whose lines reach across).
+struct LowerBlocks {
+  int widest;
+  int wholeUpTo;
+};
+
 // One row of the piece table.
 struct PieceRow {
   int code;                                   // the number the user types
@@ -93,6 +101,7 @@ struct PieceRow {
   WalkKind walk;         // the walk that keeps pace with the file for this kind
   CountKind count;       // the exact count for this kind
   EstimateKind estimate; // the walk that estimates the count for this kind
+  LowerBlocks blocks;    // the lower bound beside the estimate
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.
