@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "base/binomial.h"
 #include "count/count.h"
 
 namespace {
@@ -16,21 +17,13 @@ bool OnEdge(int side, int cell) {
 // a ring: those with its first cell empty, C(length - k, k), and with it taken,
 // C(length - k - 1, k - 1).
 mpz_class Sets(std::size_t length, bool ring, std::size_t k) {
-  const auto choose = [](long top, long bottom) {
-    mpz_class ways = 0;
-    if (top >= 0 && bottom >= 0 && bottom <= top) {
-      mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(top),
-                   static_cast<unsigned long>(bottom));
-    }
-    return ways;
-  };
   const long cells = static_cast<long>(length);
   const long taken = static_cast<long>(k);
   if (!ring) {
-    return choose(cells - taken + 1, taken);
+    return Binomial(cells - taken + 1, taken);
   }
   return k == 0 ? mpz_class(1)
-                : choose(cells - taken, taken) + choose(cells - taken - 1, taken - 1);
+                : Binomial(cells - taken, taken) + Binomial(cells - taken - 1, taken - 1);
 }
 
 struct Run {

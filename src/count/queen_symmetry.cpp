@@ -1,10 +1,9 @@
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
+#include "base/on_threads.h"
 #include "count/count.h"
 
 namespace {
@@ -197,15 +196,7 @@ std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::a
     total += ways;
     stopped = stopped || walk.Stopped();
   };
-  std::vector<std::thread> helpers;
-  helpers.reserve(static_cast<std::size_t>(std::max(threads, 1) - 1));
-  for (int helper = 1; helper < threads; ++helper) {
-    helpers.emplace_back(work);
-  }
-  work();
-  for (std::thread& helper : helpers) {
-    helper.join();
-  }
+  OnThreads(threads, [&work](int /*index*/) { work(); });
   if (stopped) {
     return std::nullopt;
   }

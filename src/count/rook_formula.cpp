@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/binomial.h"
 #include "count/count.h"
 
 namespace {
@@ -9,15 +10,9 @@ mpz_class RookWays(int rows, int columns, int rooks) {
   if (rooks < 0 || rooks > rows || rooks > columns) {
     return 0;
   }
-  mpz_class ways;
-  mpz_class choose;
-  mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(rows),
-               static_cast<unsigned long>(rooks));
-  mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(columns),
-               static_cast<unsigned long>(rooks));
-  ways *= choose;
-  mpz_fac_ui(choose.get_mpz_t(), static_cast<unsigned long>(rooks));
-  return ways * choose;
+  mpz_class orders;
+  mpz_fac_ui(orders.get_mpz_t(), static_cast<unsigned long>(rooks));
+  return Binomial(rows, rooks) * Binomial(columns, rooks) * orders;
 }
 
 } // namespace

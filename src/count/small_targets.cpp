@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/binomial.h"
 #include "count/count.h"
 
 namespace {
@@ -43,12 +44,6 @@ private:
   std::vector<Word> bits_;
 };
 
-mpz_class Choose(long cells, unsigned long pieces) {
-  mpz_class ways;
-  mpz_bin_uiui(ways.get_mpz_t(), static_cast<unsigned long>(cells), pieces);
-  return ways;
-}
-
 } // namespace
 
 std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int target) {
@@ -71,7 +66,7 @@ std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int tar
       degree += __builtin_popcountll(near[word]);
     }
     attacks += degree;
-    sharing += Choose(degree, 2);
+    sharing += Binomial(degree, 2);
     if (target < Largest) {
       continue;
     }
@@ -97,8 +92,8 @@ std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int tar
   case 1:
     return mpz_class(cells);
   case 2:
-    return Choose(cells, 2) - attacks;
+    return Binomial(cells, 2) - attacks;
   default:
-    return Choose(cells, 3) - attacks * (cells - 2) + sharing - triangles;
+    return Binomial(cells, 3) - attacks * (cells - 2) + sharing - triangles;
   }
 }

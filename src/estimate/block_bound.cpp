@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "base/binomial.h"
 #include "estimate/block_bound.h"
 
 namespace {
@@ -77,10 +78,7 @@ mpz_class OneColour(const AttackSet& set, int side, int target) {
       return 0;
     }
   }
-  mpz_class boards = 0;
-  const auto cells = static_cast<unsigned long>(side) * static_cast<unsigned long>(side) / 2;
-  mpz_bin_uiui(boards.get_mpz_t(), cells, static_cast<unsigned long>(target));
-  return 2 * boards;
+  return 2 * Binomial(static_cast<long>(side) * side / 2, target);
 }
 
 // The coefficient of x^target in the product of the blocks' polynomials, keeping at each step

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <thread>
 #include <vector>
 
+#include "base/on_threads.h"
 #include "estimate/estimate_models.h"
 #include "estimate/walk_model.h"
 #include "rules/rules.h"
@@ -267,15 +267,7 @@ std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
       results[replicate] = Run<Model>(model, units, walks, seed, job.stop).Estimate();
     }
   };
-  std::vector<std::thread> others;
-  others.reserve(static_cast<std::size_t>(threads - 1));
-  for (int first = 1; first < threads; ++first) {
-    others.emplace_back(share, first);
-  }
-  share(0);
-  for (std::thread& other : others) {
-    other.join();
-  }
+  OnThreads(threads, share);
   return results;
 }
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <tuple>
 
+#include "base/on_threads.h"
 #include "board/board.h"
 #include "count/count.h"
 #include "estimate/estimate_models.h"
@@ -747,17 +747,10 @@ private:
 
 // Runs work(first) for first = 0 .. threads - 1, each on a thread of its own; returns the sum
 // of what they return (cells walked).
-template <typename Work> std::uint64_t OnThreads(int threads, const Work& work) {
-  std::vector<std::uint64_t> cells(static_cast<std::size_t>(threads), 0);
-  std::vector<std::thread> helpers;
-  for (int first = 1; first < threads; ++first) {
-    helpers.emplace_back(
-        [&cells, &work, first] { cells[static_cast<std::size_t>(first)] = work(first); });
-  }
-  cells[0] = work(0);
-  for (std::thread& helper : helpers) {
-    helper.join();
-  }
+template <typename Work> std::uint64_t CellsOnThreads(int threads, const Work& work) {
+  std::vector<std::uint64_t> cells(static_cast<std::size_t>(std::max(threads, 1)), 0);
+  OnThreads(threads,
+            [&cells, &work](int first) { cells[static_cast<std::size_t>(first)] = work(first); });
   std::uint64_t total = 0;
   for (const std::uint64_t count : cells) {
     total += count;
@@ -788,7 +781,7 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
         }
       }
     }
-    cells += OnThreads(threads, [&](int first) {
+    cells += CellsOnThreads(threads, [&](int first) {
       std::uint64_t steps = 0;
       for (std::size_t i = static_cast<std::size_t>(first); i < fresh.size();
            i += static_cast<std::size_t>(threads)) {
@@ -802,7 +795,7 @@ std::uint64_t SizeAll(const Planner& planner, std::vector<Node>& nodes, int thre
       }
     }
   }
-  return cells + OnThreads(threads, [&](int first) {
+  return cells + CellsOnThreads(threads, [&](int first) {
            std::uint64_t steps = 0;
            for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
                 i += static_cast<std::size_t>(threads)) {
@@ -827,7 +820,7 @@ std::vector<std::vector<Node>> SplitAll(const Planner& planner, const std::vecto
     }
   }
   std::vector<std::vector<Node>> made(nodes.size());
-  cells += OnThreads(threads, [&](int first) {
+  cells += CellsOnThreads(threads, [&](int first) {
     const std::unique_ptr<walk::KingsCursor> cursor = planner.Cursor();
     std::uint64_t walked = 0;
     for (std::size_t i = static_cast<std::size_t>(first); i < marked.size();
