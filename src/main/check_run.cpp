@@ -27,8 +27,12 @@ int Verdict(std::ostream& out, const std::string& line, int status) {
 
 } // namespace
 
-int CheckFile(const PieceRow* row, std::ostream& out, SearchFunction search,
-              const RunOptions& options, const Counting& counting, const PartPlan* plan) {
+int CheckFile(const Run& run, std::ostream& out) {
+  const PieceRow* const row = run.row;
+  const SearchFunction search = run.search;
+  const RunOptions& options = run.options;
+  const Counting& counting = run.counting;
+  const PartPlan* const plan = run.plan;
   const std::string whole = std::string(SolutionFileName) + " holds " + WhatItIs(options) + ": ";
   if (row == nullptr) {
     // An unknown piece writes no board: the whole run is an empty regular file, or none.

@@ -78,11 +78,11 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     // The answer is the dialogue's own last line, or the count line.
     if (options.check) {
       out.flush();
-      const int status = CheckFile(nullptr, out, search, options, counting, nullptr);
+      const int status = CheckFile({options, counting, nullptr, search, {}, nullptr}, out);
       return std::max(status, Flushed(out, err, "the check", earlier));
     }
     if (options.count) {
-      CountBoards(nullptr, out, err, search, options, counting);
+      CountBoards({options, counting, nullptr, search, {}, nullptr}, out, err);
       return Flushed(out, err, "the count", earlier);
     }
     return Flushed(out, err, "the dialogue", earlier);
@@ -93,30 +93,29 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   if (options.parts > 1) {
     plan = PlanParts(row, M, N, options.parts, ThreadsToUse(options.threads));
   }
-  const PartPlan* const planned = plan ? &*plan : nullptr;
+  Run run{options, counting, &row, search, {}, plan ? &*plan : nullptr};
   if (options.check) {
     out.flush();
-    const int status = CheckFile(&row, out, search, options, counting, planned);
+    const int status = CheckFile(run, out);
     return std::max(status, Flushed(out, err, "the check", earlier));
   }
-  StartPoint start;
   if (options.resume) {
     // Sizing what is left reads the file as continuing it does, and cuts nothing.
     out.flush();
     const std::optional<StartPoint> point =
         ResumePoint(row, err, search, !options.count, FirstBoardFor,
                     plan ? PartRange(*plan, options.part) : BoardRange{},
-                    ExactTotal(row, options, counting, planned));
+                    ExactTotal(row, options, counting, run.plan));
     if (!point) {
       return 1;
     }
-    start = *point;
+    run.start = *point;
   }
   if (options.count) {
-    CountBoards(&row, out, err, search, options, counting, start, planned);
+    CountBoards(run, out, err);
     return Flushed(out, err, "the count", earlier);
   }
-  const int status = WriteBoards(row, err, search, options, counting, start, planned);
+  const int status = WriteBoards(run, err);
   out.flush();
   return status;
 }

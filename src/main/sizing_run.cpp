@@ -132,9 +132,13 @@ Sizing LessHeld(Sizing sizing, std::uint64_t held) {
 
 } // namespace
 
-void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
-                 const RunOptions& options, const Counting& counting, const StartPoint& start,
-                 const PartPlan* plan) {
+void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
+  const PieceRow* const row = run.row;
+  const SearchFunction search = run.search;
+  const RunOptions& options = run.options;
+  const Counting& counting = run.counting;
+  const StartPoint& start = run.start;
+  const PartPlan* const plan = run.plan;
   Sizing sizing;
   if (row != nullptr && plan != nullptr) {
     sizing = LessHeld(SizePart(*plan, options.part), start.held);

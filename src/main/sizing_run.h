@@ -3,14 +3,10 @@
 
 #include <ostream>
 
-#include "main/program.h"
-#include "main/resume.h"
-#include "parts/cut_points.h"
+#include "main/run.h"
 
 // Sizes the run without writing; the line on out gives what the file would hold. A null row
 // (no such figure) sizes the empty run; the caller flushes out and checks it. A run that starts
 // after boards the file holds sizes what it would still append, and says so.
-// With plan, sizes options.part of it (what is left of it after start.held boards).
-void CountBoards(const PieceRow* row, std::ostream& out, std::ostream& err, SearchFunction search,
-                 const RunOptions& options, const Counting& counting, const StartPoint& start = {},
-                 const PartPlan* plan = nullptr);
+// With a plan, sizes options.part of it (what is left of it after start.held boards).
+void CountBoards(const Run& run, std::ostream& out, std::ostream& err);

@@ -83,9 +83,13 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 } // namespace
 
 // Searches and hands every board to the writer thread; returns the exit status.
-int WriteBoards(const PieceRow& row, std::ostream& err, SearchFunction search,
-                const RunOptions& options, const Counting& counting, const StartPoint& start,
-                const PartPlan* plan) {
+int WriteBoards(const Run& run, std::ostream& err) {
+  const PieceRow& row = *run.row;
+  const SearchFunction search = run.search;
+  const RunOptions& options = run.options;
+  const Counting& counting = run.counting;
+  const StartPoint& start = run.start;
+  const PartPlan* const plan = run.plan;
   const int threads = ThreadsToUse(options.threads);
   const bool sideBySide = SearchesSideBySide(row, search, threads);
   // Each searching thread's steps, or the single search's watch: the status shows how far the
