@@ -144,13 +144,15 @@ TEST(PartsOfARun, RunsOfOneBoardOrNone) {
 }
 
 // Cases whose prefixes are partly estimated, so that the seeded descents and the threads that
-// share them show in the plan.
+// share them show in the plan. A tenth of the program's planning keeps the sanitized runs short;
+// the plan is coarser, and as much the case's alone.
 class CutPoints : public testing::TestWithParam<Case> {};
 
 TEST_P(CutPoints, FollowFromTheCaseAlone) {
   const Case& c = GetParam();
   constexpr int Parts = 8;
-  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
+  constexpr double Effort = 0.1;
+  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2, false, Effort);
   bool estimated = false;
   for (const PrefixSize& size : first.prefixes) {
     estimated = estimated || !size.exact;
@@ -158,7 +160,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
   EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
   for (const int threads : {2, 1}) {
     SCOPED_TRACE(threads);
-    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads, false);
+    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads, false, Effort);
     EXPECT_EQ(again.firsts, first.firsts);
     ASSERT_EQ(again.prefixes.size(), first.prefixes.size());
     for (std::size_t i = 0; i < first.prefixes.size(); ++i) {

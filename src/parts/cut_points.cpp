@@ -914,7 +914,8 @@ long double Total(const std::vector<Node>& nodes) {
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters,readability-function-cognitive-complexity)
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk) {
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk,
+                   double effort) {
   threads = std::max(1, threads);
   std::vector<Node> nodes(1);
   if (side <= 0 || target <= 0) {
@@ -939,8 +940,10 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
         return std::move(*plan);
       }
     }
-    const std::uint64_t budget =
-        std::min(PlanningCells, PlanningCellsAPart * static_cast<std::uint64_t>(parts));
+    const auto most = static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCells));
+    const std::uint64_t budget = std::min(
+        most, static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCellsAPart)) *
+                  static_cast<std::uint64_t>(parts));
     // Rounds: the prefixes heavier than the mean part over finer (Finer, then smaller while
     // work is left) are split, heaviest first, as many as the work left allows at the work a
     // prefix has taken so far.
@@ -990,7 +993,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
       // split a round at least while the work left allows it, or while there are fewer
       // prefixes than parts, unless it alone would take the plan well past its time.
       const bool oneAtLeast =
-          (nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * PlanningCells) ||
+          (nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * most) ||
           (spent < budget && budget - spent >= perSplit);
       const std::uint64_t room =
           spent >= budget
