@@ -35,8 +35,12 @@ constexpr std::size_t WaitingRoom = std::size_t{16} << 20;
 // many boards (queens 28 at the maximum, 8 threads: boards in 10 s 1.5 times as many at 16 as
 // at 4).
 constexpr std::size_t PiecesAThread = 16;
-// A thread hands its blocks over in batches of about this many bytes.
+// A thread hands its blocks over in batches of about this many bytes, fewer where so many
+// threads search that their batches would outweigh the pieces' room.
 constexpr std::size_t Batch = std::size_t{64} << 10;
+std::size_t BatchFor(int threads) {
+  return std::min(Batch, WaitingRoom / 4 / static_cast<std::size_t>(std::max(threads, 1)));
+}
 
 struct Piece {
   std::optional<Placement> from; // none: the start of the order
@@ -169,7 +173,7 @@ private:
 };
 
 // One searching thread: pieces until none is left, each searched in its range.
-void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
+void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch, std::size_t batch) {
   SearchWatched = &watch;
   const std::size_t blockSize = BlockSize();
   std::string blocks;
@@ -185,7 +189,7 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch) {
           const std::size_t end = blocks.size();
           blocks.resize(end + blockSize);
           FormatBlock(blocks.data() + end);
-          if (blocks.size() >= Batch) {
+          if (blocks.size() >= batch) {
             going = pieces.Hand(*piece, blocks, false);
           }
           return going;
@@ -276,7 +280,8 @@ bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<Sea
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<std::size_t>(threads));
   for (SearchWatch& watch : watches) {
-    searchers.emplace_back(SearchPieces, std::cref(row), std::ref(pieces), std::ref(watch));
+    searchers.emplace_back(SearchPieces, std::cref(row), std::ref(pieces), std::ref(watch),
+                           BatchFor(threads));
   }
   // This thread hands the blocks over, piece after piece.
   const std::size_t blockSize = BlockSize();
