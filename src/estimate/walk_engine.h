@@ -1,5 +1,5 @@
 // The estimate's engine: many walks of one model side by side, resampled by weight, and the
-// sixteen seeded runs of them on two threads.
+// sixteen seeded runs of them, shared among threads.
 #pragma once
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 
 #include "board/board.h"
 #include "format/figures.h"
-#include "main/cores.h"
 #include "main/ordered_search.h"
 #include "main/resume.h"
 
@@ -69,12 +68,11 @@ int CheckFile(const Run& run, std::ostream& out) {
                    1);
   }
   bool more = false;
-  const int threads = ThreadsToUse(options.threads);
   if (start->complete) {
-    more = false;
-  } else if (SearchesSideBySide(*row, search, threads)) {
+    // The file ends at the order's last board: nothing follows.
+  } else if (SearchesSideBySide(*row, search, options.threads)) {
     // The row walk's kinds look for a board after the last on every thread, as they search.
-    more = BoardInRange(*row, RestOf(*start, range ? &*range : nullptr), threads);
+    more = BoardInRange(*row, RestOf(*start, range ? &*range : nullptr), options.threads);
   } else {
     WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
       more = true;

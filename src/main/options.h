@@ -17,7 +17,8 @@ struct RunOptions {
   bool progressFreshLine = false;
   bool resume = false; // continue the solution file instead of emptying it
   bool check = false;  // say whether the solution file is the whole run (or part), change nothing
-  int threads = 0;     // --threads N: the threads that search side by side; 0: as many as cores
+  // --threads N: the threads a run uses; 0: as many as cores (RunProgram settles it).
+  int threads = 0;
   // --part K/N: the run cut into parts, of which this one writes (or sizes) part alone.
   int part = 1;
   int parts = 1;

@@ -229,6 +229,15 @@ void CutRange(const PieceRow& row, const BoardRange& range, int rows, Pieces& pi
   pieces.Generated(range.to);
 }
 
+// Stops the pieces and waits for the thread that cuts them and those that search them.
+void EndAll(Pieces& pieces, std::thread& generator, std::vector<std::thread>& searchers) {
+  pieces.Stop();
+  generator.join();
+  for (std::thread& searcher : searchers) {
+    searcher.join();
+  }
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
@@ -262,11 +271,7 @@ bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int
   std::string none;
   while (pieces.Next(none)) {
   }
-  pieces.Stop();
-  generator.join();
-  for (std::thread& searcher : searchers) {
-    searcher.join();
-  }
+  EndAll(pieces, generator, searchers);
   return found.load();
 }
 
@@ -303,10 +308,6 @@ bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<Sea
     }
   }
   whole = whole && !pieces.Stopped();
-  pieces.Stop();
-  generator.join();
-  for (std::thread& searcher : searchers) {
-    searcher.join();
-  }
+  EndAll(pieces, generator, searchers);
   return whole;
 }

@@ -48,7 +48,10 @@ std::optional<SolutionHold> Hold(std::ostream& err) {
 } // namespace
 
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
-               const RunOptions& options, const Counting& counting) {
+               const RunOptions& given, const Counting& counting) {
+  // The threads, settled once for every part of the run: as asked, or the cores it may use.
+  RunOptions options = given;
+  options.threads = ThreadsToUse(given.threads);
   // A writing run holds the file from before the first prompt, so that a second run in the
   // same directory is turned away before it asks anything; the file's bytes stay as they are
   // until the dialogue is complete, so that a dialogue that never completes loses nothing.
@@ -91,7 +94,7 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
   // A part's range and size come with the cut points, which a resumed part needs first.
   std::optional<PartPlan> plan;
   if (options.parts > 1) {
-    plan = PlanParts(row, M, N, options.parts, ThreadsToUse(options.threads));
+    plan = PlanParts(row, M, N, options.parts, options.threads);
   }
   Run run{options, counting, &row, search, {}, plan ? &*plan : nullptr};
   if (options.check) {

@@ -37,9 +37,9 @@ struct Counting {
 // early, the solution file could not be written or out could not take the count line or the
 // dialogue (one line on err says which). The
 // search to run can be swapped, so that the dialogue's paths are testable on their own.
-// With options.count the solution file is left alone and a line on out gives the boards and
-// bytes the run would write; with options.progress err shows how far the search has got and,
+// With given.count the solution file is left alone and a line on out gives the boards and
+// bytes the run would write; with given.progress err shows how far the search has got and,
 // once counting says, what share of the run that is.
 int RunProgram(std::istream& in, std::ostream& out, std::ostream& err,
-               SearchFunction search = Search, const RunOptions& options = {},
+               SearchFunction search = Search, const RunOptions& given = {},
                const Counting& counting = {});

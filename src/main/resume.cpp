@@ -9,7 +9,6 @@
 #include "count/boards_before.h"
 #include "file/resume_file.h"
 #include "format/figures.h"
-#include "main/cores.h"
 #include "parts/cut_points.h"
 
 namespace {
@@ -132,9 +131,8 @@ std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& optio
     const Sizing size = SizePart(*plan, options.part);
     return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
   }
-  return counting.exact != nullptr
-             ? counting.exact(row, M, N, nullptr, ThreadsToUse(options.threads))
-             : std::nullopt;
+  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr, options.threads)
+                                   : std::nullopt;
 }
 
 std::string PartOption(const RunOptions& options) {

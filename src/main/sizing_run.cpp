@@ -10,7 +10,6 @@
 #include "estimate/sizing.h"
 #include "file/block_writer.h"
 #include "main/beside.h"
-#include "main/cores.h"
 #include "main/progress.h"
 #include "parts/cut_points.h"
 #include "search/range.h"
@@ -95,7 +94,7 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   std::optional<Beside> estimator;
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
     estimator.emplace([&estimate, &counting, &row, side = M, target = N,
-                       threads = ThreadsToUse(options.threads)](const std::atomic<bool>& stop) {
+                       threads = options.threads](const std::atomic<bool>& stop) {
       estimate = counting.estimate(row, side, target, &stop, threads);
     });
   }
@@ -107,7 +106,7 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   if (!walked.whole && !estimator && counting.estimate != nullptr) {
     // Stopped at its allowance before the estimate was started: the line must not depend on
     // when that was.
-    estimate = counting.estimate(row, M, N, nullptr, ThreadsToUse(options.threads));
+    estimate = counting.estimate(row, M, N, nullptr, options.threads);
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
@@ -157,7 +156,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact(*row, M, N, nullptr, ThreadsToUse(options.threads));
+      exact = counting.exact(*row, M, N, nullptr, options.threads);
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.

@@ -10,7 +10,6 @@
 #include "estimate/sizing.h"
 #include "file/block_writer.h"
 #include "main/beside.h"
-#include "main/cores.h"
 #include "main/first_board.h"
 #include "main/ordered_search.h"
 #include "main/progress.h"
@@ -90,7 +89,7 @@ int WriteBoards(const Run& run, std::ostream& err) {
   const Counting& counting = run.counting;
   const StartPoint& start = run.start;
   const PartPlan* const plan = run.plan;
-  const int threads = ThreadsToUse(options.threads);
+  const int threads = options.threads;
   const bool sideBySide = SearchesSideBySide(row, search, threads);
   // Each searching thread's steps, or the single search's watch: the status shows how far the
   // search has got while no board is found yet. Made first, so that they outlast the status,

@@ -130,8 +130,6 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
   if (ends.Ended()) {
     return true;
   }
-  // The whole order needs no ends to follow.
-  RangeEnds* const tracked = range.from || range.to ? &ends : nullptr;
   std::uint64_t steps = 0;
   bool finished = true;
   if (N == 0) {
@@ -142,16 +140,16 @@ bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range
   } else {
     switch (walk) {
     case WalkKind::Cells:
-      finished = CellWalk(row, emit, steps, nullptr, tracked);
+      finished = CellWalk(row, emit, steps, nullptr, &ends);
       break;
     case WalkKind::Rows:
-      finished = RowWalk(row, emit, steps, tracked);
+      finished = RowWalk(row, emit, steps, &ends);
       break;
     case WalkKind::Diagonals:
-      finished = DiagonalWalk(row, emit, steps, nullptr, tracked);
+      finished = DiagonalWalk(row, emit, steps, nullptr, &ends);
       break;
     case WalkKind::Matching:
-      finished = MatchingWalk(row, emit, steps, nullptr, tracked);
+      finished = MatchingWalk(row, emit, steps, nullptr, &ends);
       break;
     }
   }
