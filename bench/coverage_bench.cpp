@@ -13,18 +13,18 @@
 
 namespace {
 
-struct Case {
+struct CoverageCase {
   int code;
   int side;
   int target;
 };
 
-mpz_class Known(const Case& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
+mpz_class Known(const CoverageCase& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
 
 } // namespace
 
 int main() {
-  std::vector<Case> cases;
+  std::vector<CoverageCase> cases;
   for (const int side : {8, 10, 12, 16}) {
     for (int target = 1; target <= side * side / 4; ++target) {
       cases.push_back({2, side, target});
@@ -41,7 +41,7 @@ int main() {
   int intervals = 0;
   int missed = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (const Case& c : cases) {
+  for (const CoverageCase& c : cases) {
     const mpz_class known = Known(c);
     const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target);
     if (!estimate.interval) {

@@ -17,10 +17,11 @@
 #include "parts/cut_points.h"
 #include "rules/rules.h"
 #include "search/range.h"
+#include "search/search.h"
 
 namespace {
 
-struct Case {
+struct PlanCase {
   int code;
   int side;
   int target; // 0: the kind's maximum
@@ -45,16 +46,16 @@ long double PartBoards(const PartPlan& plan, int part) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Case> cases = {{1, 8, 0},  {1, 12, 0}, {1, 14, 0}, {1, 16, 0}, {1, 20, 0},
-                             {1, 32, 0}, {1, 64, 0}, {2, 8, 0},  {2, 16, 0}, {2, 32, 0},
-                             {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0}, {3, 64, 0},
-                             {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0}, {5, 8, 0},
-                             {5, 12, 0}, {5, 16, 0}, {5, 20, 0}, {5, 32, 0}, {5, 64, 0}};
+  std::vector<PlanCase> cases = {{1, 8, 0},  {1, 12, 0}, {1, 14, 0}, {1, 16, 0}, {1, 20, 0},
+                                 {1, 32, 0}, {1, 64, 0}, {2, 8, 0},  {2, 16, 0}, {2, 32, 0},
+                                 {2, 64, 0}, {3, 8, 0},  {3, 16, 0}, {3, 32, 0}, {3, 64, 0},
+                                 {4, 8, 12}, {4, 8, 0},  {4, 16, 0}, {4, 64, 0}, {5, 8, 0},
+                                 {5, 12, 0}, {5, 16, 0}, {5, 20, 0}, {5, 32, 0}, {5, 64, 0}};
   if (argc >= 4) {
     cases = {{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])}};
   }
   if (argc == 5) {
-    const Case& c = cases[0];
+    const PlanCase& c = cases[0];
     const PieceRow& row = *FindPiece(c.code);
     M = c.side;
     N = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-18s %6s %8s %12s %10s %10s %8s %8s\n", "case", "parts", "sized", "total",
               "max/mean", "counted", "resized", "plan s");
-  for (const Case& c : cases) {
+  for (const PlanCase& c : cases) {
     const PieceRow& row = *FindPiece(c.code);
     const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
     // The most parts a run takes, for the plan's time: its parts are not walked or sized again.
@@ -97,10 +98,11 @@ int main(int argc, char** argv) {
         bool whole = true;
         for (int part = 1; part <= parts && whole; ++part) {
           std::uint64_t boards = 0;
-          whole = SearchRange(row, PartRange(plan, part), [&boards, &all] {
-            ++boards;
-            return static_cast<long double>(all + boards) <= Walkable;
-          });
+          whole = Walk({&row, c.side, target}, PartRange(plan, part), {},
+                       [&boards, &all](const Board& /*board*/) {
+                         ++boards;
+                         return static_cast<long double>(all + boards) <= Walkable;
+                       });
           all += boards;
           most = std::max(most, boards);
         }

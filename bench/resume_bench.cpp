@@ -46,10 +46,13 @@ std::optional<Placement> BoardAt(const PieceRow& row, const std::optional<Placem
   std::condition_variable ended;
   bool done = false;
   std::optional<Placement> found;
+  std::atomic<bool> stop{false};
   std::thread walker([&] {
     std::optional<Placement> board;
-    SearchRange(row, {from, std::nullopt}, [&board] {
-      board = CurrentPlacement();
+    SearchLimits limits;
+    limits.stop = &stop;
+    Walk({&row, M, N}, {from, std::nullopt}, limits, [&board](const Board& found) {
+      board = PlacementOf(found);
       return false;
     });
     const std::lock_guard<std::mutex> lock(mutex);
@@ -60,13 +63,11 @@ std::optional<Placement> BoardAt(const PieceRow& row, const std::optional<Placem
   {
     std::unique_lock<std::mutex> lock(mutex);
     if (!ended.wait_for(lock, LookFor, [&] { return done; })) {
-      SearchStop = true;
+      stop = true;
     }
   }
   walker.join();
-  const bool stopped = SearchStop;
-  SearchStop = false;
-  return stopped ? std::nullopt : found;
+  return stop ? std::nullopt : found;
 }
 
 std::string BlockOf(const Placement& board) {

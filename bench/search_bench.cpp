@@ -28,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 std::uint64_t CountBoards(const PieceRow& row, std::uint64_t& visited) {
   std::uint64_t boards = 0;
   visited = 0;
-  Search(
-      row, [&boards] { return ++boards > 0; }, &visited);
+  Walk(
+      {&row, M, N}, {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; }, &visited);
   return boards;
 }
 
@@ -140,9 +140,9 @@ void SearchElephants(benchmark::State& state) {
     boards = 0;
     visited = 0;
     const auto run = Clock::now();
-    Search(
-        row,
-        [&] {
+    Walk(
+        {&row, M, N}, {}, {},
+        [&](const Board& /*board*/) {
           if (boards == 0) {
             firstBoard = SecondsSince(run, 1);
           }
@@ -282,10 +282,11 @@ void SearchQueensFirst(benchmark::State& state) {
   while (state.KeepRunning()) {
     boards = 0;
     visited = 0;
-    Search(
-        row,
-        [&] {
+    Walk(
+        {&row, M, N}, {}, {},
+        [&](const Board& board) {
           ++boards;
+          ChessBoard = board;
           columns = BoardColumns();
           sum = 0;
           pieces = Queen();
@@ -345,14 +346,14 @@ BENCHMARK(SearchQueensFirst)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Ends a search that runs past a time limit through SearchStop, and clears the flag again.
+// Ends a search that runs past a time limit through its stop flag.
 class Deadline {
 public:
   explicit Deadline(std::chrono::seconds limit)
       : watcher_([this, limit] {
           std::unique_lock<std::mutex> lock(mutex_);
           if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
-            SearchStop = true;
+            stop_ = true;
             passed_ = true;
           }
         }) {}
@@ -363,17 +364,18 @@ public:
     }
     ended_.notify_one();
     watcher_.join();
-    SearchStop = false;
   }
   Deadline(const Deadline&) = delete;
   Deadline& operator=(const Deadline&) = delete;
   bool passed() const { return passed_; }
+  const std::atomic<bool>* stop() const { return &stop_; }
 
 private:
   std::mutex mutex_;
   std::condition_variable ended_;
   bool done_ = false;
   std::atomic<bool> passed_{false};
+  std::atomic<bool> stop_{false};
   std::thread watcher_;
 };
 
@@ -390,10 +392,12 @@ FirstBoard FirstBoardOf(const PieceRow& row, const BoardRange& range) {
   FirstBoard first{std::nullopt, 0, 0, false};
   const Deadline deadline(std::chrono::seconds(10));
   const auto start = Clock::now();
-  SearchRange(
-      row, range,
-      [&first] {
-        first.board = CurrentPlacement();
+  SearchLimits limits;
+  limits.stop = deadline.stop();
+  Walk(
+      {&row, M, N}, range, limits,
+      [&first](const Board& board) {
+        first.board = PlacementOf(board);
         return false;
       },
       &first.steps);

@@ -40,7 +40,7 @@ struct Outcome {
 };
 
 // One case: piece code, board side and target.
-struct Case {
+struct StallCase {
   int code;
   int side;
   int target;
@@ -51,11 +51,12 @@ Shared* record = nullptr;
 Clock::time_point started;
 
 // The kind's own search; each board handed to the writer thread is counted on the way.
-bool TimedSearch(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
-  return Search(
-      row,
-      [&emit] {
-        const bool goOn = emit();
+bool TimedSearch(const Case& puzzle, const BoardRange& range, const SearchLimits& limits,
+                 const BoardVisitor& visit, std::uint64_t* visited) {
+  return Walk(
+      puzzle, range, limits,
+      [&visit](const Board& board) {
+        const bool goOn = visit(board);
         if (record->blocks++ == 0) {
           record->firstBlock = std::chrono::duration<double>(Clock::now() - started).count();
         }
@@ -66,7 +67,7 @@ bool TimedSearch(const PieceRow& row, const std::function<bool()>& emit, std::ui
 
 // Runs the program for one case in a child in the working directory, writing "MyFile", and
 // stops it after seconds.
-Outcome RunCase(const Case& one, double seconds) {
+Outcome RunCase(const StallCase& one, double seconds) {
   auto* shared = static_cast<Shared*>(
       ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   *shared = {-1, 0, -1};
@@ -122,7 +123,7 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void Report(const std::string& writer, const Case& one, double seconds) {
+void Report(const std::string& writer, const StallCase& one, double seconds) {
   const PieceRow& row = *FindPiece(one.code);
   const int side = one.side;
   // Only whole blocks count: the child may have been stopped inside a write.

@@ -23,11 +23,9 @@ TEST(BoardsBefore, IsEachBoardsPlaceInTheRun) {
           continue;
         }
         ++runs;
-        M = side;
-        N = target;
         unsigned long place = 0;
-        Search(row, [&] {
-          const mpz_class counted = before->Before(CurrentPlacement());
+        Walk({&row, side, target}, {}, {}, [&](const Board& board) {
+          const mpz_class counted = before->Before(PlacementOf(board));
           EXPECT_EQ(counted, place) << row.name << ' ' << side << ' ' << target;
           ++place;
           return counted == place - 1;

@@ -27,13 +27,13 @@ constexpr int Horse = 4;
 constexpr int Elephant = 5;
 constexpr double TestEffort = 0.1; // a tenth of the program's work keeps the sanitized runs short
 
-struct Case {
+struct EstimateCase {
   int code;
   int side;
   int target;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const EstimateCase& c, std::ostream* os) {
   *os << FindPiece(c.code)->name << " " << c.side << " / " << c.target;
 }
 
@@ -67,14 +67,14 @@ std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& row, int width,
 }
 
 // The exact count, from the counting methods or, where they give none, the search's boards.
-mpz_class Exact(const Case& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
+mpz_class Exact(const EstimateCase& c) { return KnownCount(*FindPiece(c.code), c.side, c.target); }
 
-class EstimateCoverage : public ::testing::TestWithParam<Case> {};
+class EstimateCoverage : public ::testing::TestWithParam<EstimateCase> {};
 
 // The interval, where one is given, holds the exact count and is as narrow as it claims; the
 // lower bound never passes the count.
 TEST_P(EstimateCoverage, IntervalHoldsTheExactCount) {
-  const Case c = GetParam();
+  const EstimateCase c = GetParam();
   const mpz_class exact = Exact(c);
   const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
   EXPECT_LE(estimate.atLeast, exact);
@@ -88,12 +88,13 @@ TEST_P(EstimateCoverage, IntervalHoldsTheExactCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimate, EstimateCoverage,
-                         ::testing::Values(Case{Queen, 8, 8}, Case{Queen, 10, 4},
-                                           Case{Queen, 12, 12}, Case{Rook, 8, 5},
-                                           Case{Elephant, 8, 7}, Case{Elephant, 10, 18},
-                                           Case{King, 8, 5}, Case{King, 12, 20}, Case{King, 8, 16},
-                                           Case{King, 12, 36}, Case{King, 16, 64},
-                                           Case{Horse, 8, 20}, Case{Horse, 6, 9}));
+                         ::testing::Values(EstimateCase{Queen, 8, 8}, EstimateCase{Queen, 10, 4},
+                                           EstimateCase{Queen, 12, 12}, EstimateCase{Rook, 8, 5},
+                                           EstimateCase{Elephant, 8, 7},
+                                           EstimateCase{Elephant, 10, 18}, EstimateCase{King, 8, 5},
+                                           EstimateCase{King, 12, 20}, EstimateCase{King, 8, 16},
+                                           EstimateCase{King, 12, 36}, EstimateCase{King, 16, 64},
+                                           EstimateCase{Horse, 8, 20}, EstimateCase{Horse, 6, 9}));
 
 // Past the sides the exact methods reach: A000170 (queens at the maximum) gives 16 x 16
 // 14,772,512 and 20 x 20 39,029,188,884.
@@ -108,7 +109,8 @@ TEST(Estimate, QueensAtTheMaximumHoldPublishedCounts) {
 
 // Again, and on 1, 3 and 16 threads in place of 2: the same figures.
 TEST(Estimate, SameCaseSameResult) {
-  for (const Case c : {Case{Queen, 20, 12}, Case{King, 20, 60}, Case{Horse, 30, 100}}) {
+  for (const EstimateCase c :
+       {EstimateCase{Queen, 20, 12}, EstimateCase{King, 20, 60}, EstimateCase{Horse, 30, 100}}) {
     const Estimate first = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
     for (const int threads : {2, 1, 3, 16}) {
       const Estimate again =
@@ -125,7 +127,7 @@ TEST(Estimate, SameCaseSameResult) {
 // Kings one square in eight short of the maximum: the square-by-square walk meets dead ends
 // unevenly and its runs disagree beyond their spread; the blocks still bound the count.
 TEST(Estimate, HeavyTailedWalkGivesNoIntervalButABound) {
-  const Case c{King, 16, 56};
+  const EstimateCase c{King, 16, 56};
   const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
   EXPECT_FALSE(estimate.interval);
   EXPECT_GT(estimate.atLeast, 0);
@@ -187,12 +189,12 @@ TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
     // NOLINTNEXTLINE(performance-inefficient-vector-operation)
     agreeing.push_back(1000 + 7 * ((i * 5) % 16) - 52.5L);
   }
-  struct Case {
+  struct EstimateCase {
     const char* what;
     std::vector<long double> runs;
     bool interval;
   };
-  std::vector<Case> cases = {{"agreeing", agreeing, true}};
+  std::vector<EstimateCase> cases = {{"agreeing", agreeing, true}};
   // One thread's runs a fifth above the other's: a seeding or a race fault.
   std::vector<long double> halves = agreeing;
   for (std::size_t i = 1; i < halves.size(); i += 2) {
@@ -211,7 +213,7 @@ TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
     spread.push_back(i % 4 == 0 ? 300 : i % 4 == 1 ? 3000 : i % 4 == 2 ? 1000 : 1200);
   }
   cases.push_back({"logarithms far apart", spread, false});
-  for (const Case& c : cases) {
+  for (const EstimateCase& c : cases) {
     Estimate estimate;
     Summarise(c.runs, estimate);
     long double sum = 0;
@@ -227,12 +229,12 @@ TEST(Estimate, SummaryBacksAnIntervalOnlyWhereTheRunsAgree) {
   }
 }
 
-class EstimateBlockBound : public ::testing::TestWithParam<Case> {};
+class EstimateBlockBound : public ::testing::TestWithParam<EstimateCase> {};
 
 // Blocks of three columns at most: each block counted by brute force, the bound checked against
 // the exact count at every target.
 TEST_P(EstimateBlockBound, NeverPassesTheExactCount) {
-  const Case c = GetParam();
+  const EstimateCase c = GetParam();
   const PieceRow& row = *FindPiece(c.code);
   constexpr int Narrow = 3;
   for (int target = 1; target <= row.maximum(c.side); ++target) {
@@ -243,8 +245,8 @@ TEST_P(EstimateBlockBound, NeverPassesTheExactCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimate, EstimateBlockBound,
-                         ::testing::Values(Case{King, 6, 0}, Case{King, 8, 0}, Case{Horse, 6, 0},
-                                           Case{Horse, 8, 0}));
+                         ::testing::Values(EstimateCase{King, 6, 0}, EstimateCase{King, 8, 0},
+                                           EstimateCase{Horse, 6, 0}, EstimateCase{Horse, 8, 0}));
 
 // Odd blocks and one even block, one empty line apart, keep the kings' maximum in reach.
 TEST(Estimate, KingBlocksKeepTheMaximum) {

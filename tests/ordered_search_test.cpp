@@ -77,11 +77,11 @@ TEST(Threads, AStopLeavesTheFirstBlocksInOrder) {
 // file of one search, also where most pieces hold no board (queens at the maximum) and where
 // boards end above the cutting row (few pieces).
 TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
-  struct Case {
+  struct Setup {
     int code, side, target;
   };
-  for (const Case c :
-       {Case{1, 8, 8}, Case{1, 10, 10}, Case{1, 8, 3}, Case{3, 6, 6}, Case{3, 6, 2}}) {
+  for (const Setup c :
+       {Setup{1, 8, 8}, Setup{1, 10, 10}, Setup{1, 8, 3}, Setup{3, 6, 6}, Setup{3, 6, 2}}) {
     M = c.side;
     N = c.target;
     const PieceRow& row = *FindPiece(c.code);
@@ -93,7 +93,7 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
         std::vector<SearchWatch> watches(static_cast<std::size_t>(threads));
         {
           BlockWriter writer(file.c_str(), BlockSize());
-          EXPECT_TRUE(OrderedSearch(row, {}, watches, writer, rows));
+          EXPECT_TRUE(OrderedSearch(CaseOf(row), {}, watches, writer, rows));
           EXPECT_EQ(writer.Finish(), 0);
         }
         EXPECT_TRUE(ReadFile(file) == expected) << row.name << ' ' << c.side << ' ' << c.target
@@ -108,16 +108,16 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
 // exactly where that holds one. Ends on a board,
 // between boards (a board with its last piece taken off) and on a prefix's first cells alone.
 TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
-  struct Case {
+  struct Setup {
     int code, side, target;
   };
-  for (const Case c : {Case{1, 8, 8}, Case{1, 8, 4}, Case{3, 6, 6}}) {
+  for (const Setup c : {Setup{1, 8, 8}, Setup{1, 8, 4}, Setup{3, 6, 6}}) {
     M = c.side;
     N = c.target;
     const PieceRow& row = *FindPiece(c.code);
     std::vector<Placement> boards;
-    Search(row, [&boards] {
-      boards.push_back(CurrentPlacement());
+    Walk(CaseOf(row), {}, {}, [&boards](const Board& board) {
+      boards.push_back(PlacementOf(board));
       return true;
     });
     ASSERT_GT(boards.size(), 8U);
@@ -134,9 +134,9 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
                                             {boards[last], std::nullopt}};
     for (std::size_t at = 0; at < ranges.size(); ++at) {
       std::string expected;
-      SearchRange(row, ranges[at], [&expected] {
+      Walk(CaseOf(row), ranges[at], {}, [&expected](const Board& board) {
         std::string block(BlockSize(), '\0');
-        FormatBlock(block.data());
+        FormatBoard(board, block.data());
         expected += block;
         return true;
       });
@@ -148,13 +148,13 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
           WriteFile(file, ""); // as the program's reset leaves it: an empty range writes nothing
           {
             BlockWriter writer(file.c_str(), BlockSize());
-            EXPECT_TRUE(OrderedSearch(row, ranges[at], watches, writer, rows));
+            EXPECT_TRUE(OrderedSearch(CaseOf(row), ranges[at], watches, writer, rows));
             EXPECT_EQ(writer.Finish(), 0);
           }
           EXPECT_TRUE(ReadFile(file) == expected)
               << row.name << ' ' << c.side << ' ' << c.target << ", range " << at << ", rows "
               << rows << ", threads " << threads;
-          EXPECT_EQ(BoardInRange(row, ranges[at], threads, rows), !expected.empty())
+          EXPECT_EQ(BoardInRange(CaseOf(row), ranges[at], threads, rows), !expected.empty())
               << row.name << ' ' << c.side << ' ' << c.target << ", range " << at;
         }
       }

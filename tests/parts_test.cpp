@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Case {
+struct PartCase {
   int code;
   int side;
   int target;
@@ -37,36 +37,30 @@ std::vector<std::pair<int, bool>> Combine(const std::vector<int>& first,
   return pairs;
 }
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const PartCase& c, std::ostream* os) {
   *os << FindPiece(c.code)->name << ' ' << c.side << " / " << c.target;
 }
 
-const PieceRow& Row(const Case& c) { return *FindPiece(c.code); }
+const PieceRow& Row(const PartCase& c) { return *FindPiece(c.code); }
 
 // The boards of a whole run, or of a stretch of it, as placements in the order handed over.
-std::vector<Placement> Boards(const Case& c, const BoardRange* range = nullptr) {
-  M = c.side;
-  N = c.target;
+std::vector<Placement> Boards(const PartCase& c, const BoardRange* range = nullptr) {
   std::vector<Placement> boards;
-  const auto keep = [&boards] {
-    boards.push_back(CurrentPlacement());
-    return true;
-  };
-  if (range != nullptr) {
-    EXPECT_TRUE(SearchRange(Row(c), *range, keep));
-  } else {
-    EXPECT_TRUE(Search(Row(c), keep));
-  }
+  EXPECT_TRUE(Walk({&Row(c), c.side, c.target}, range != nullptr ? *range : BoardRange{}, {},
+                   [&boards](const Board& board) {
+                     boards.push_back(PlacementOf(board));
+                     return true;
+                   }));
   return boards;
 }
 
-class PartsOfARun : public testing::TestWithParam<Case> {};
+class PartsOfARun : public testing::TestWithParam<PartCase> {};
 
 // Every kind at its maximum and below: N = 1, 2, 3 and 7 parts and more parts than boards.
 // Each part's boards follow the last part's, they make up the whole run, and a part sized
 // exactly holds that many; an estimated part's interval holds its count.
 TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
-  const Case& c = GetParam();
+  const PartCase& c = GetParam();
   const std::vector<Placement> whole = Boards(c);
   ASSERT_FALSE(whole.empty());
   std::vector<int> counts{1, 2, 3, 7};
@@ -123,14 +117,14 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PartsOfARun,
-                         testing::Values(Case{1, 8, 8}, Case{1, 6, 4}, Case{2, 6, 9}, Case{2, 6, 5},
-                                         Case{3, 6, 6}, Case{3, 6, 3}, Case{4, 6, 18},
-                                         Case{4, 6, 5}, Case{5, 6, 10}, Case{5, 6, 7},
-                                         Case{3, 2, 1}));
+                         testing::Values(PartCase{1, 8, 8}, PartCase{1, 6, 4}, PartCase{2, 6, 9},
+                                         PartCase{2, 6, 5}, PartCase{3, 6, 6}, PartCase{3, 6, 3},
+                                         PartCase{4, 6, 18}, PartCase{4, 6, 5}, PartCase{5, 6, 10},
+                                         PartCase{5, 6, 7}, PartCase{3, 2, 1}));
 
 // The empty board alone (a target of 0) and a run without boards cut into parts.
 TEST(PartsOfARun, RunsOfOneBoardOrNone) {
-  for (const Case& c : {Case{1, 4, 0}, Case{1, 2, 2}, Case{2, 0, 0}}) {
+  for (const PartCase& c : {PartCase{1, 4, 0}, PartCase{1, 2, 2}, PartCase{2, 0, 0}}) {
     SCOPED_TRACE(testing::PrintToString(c));
     const std::vector<Placement> whole = Boards(c);
     std::vector<Placement> joined;
@@ -146,10 +140,10 @@ TEST(PartsOfARun, RunsOfOneBoardOrNone) {
 // Cases whose prefixes are partly estimated, so that the seeded descents and the threads that
 // share them show in the plan. A tenth of the program's planning keeps the sanitized runs short;
 // the plan is coarser, and as much the case's alone.
-class CutPoints : public testing::TestWithParam<Case> {};
+class CutPoints : public testing::TestWithParam<PartCase> {};
 
 TEST_P(CutPoints, FollowFromTheCaseAlone) {
-  const Case& c = GetParam();
+  const PartCase& c = GetParam();
   constexpr int Parts = 8;
   constexpr double Effort = 0.1;
   const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2, false, Effort);
@@ -171,14 +165,15 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
-                         testing::Values(Case{1, 16, 16}, Case{2, 18, 40}, Case{4, 10, 20},
-                                         Case{5, 16, 29}, Case{2, 18, 81}));
+                         testing::Values(PartCase{1, 16, 16}, PartCase{2, 18, 40},
+                                         PartCase{4, 10, 20}, PartCase{5, 16, 29},
+                                         PartCase{2, 18, 81}));
 
 // The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
 // product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
 // drops the choices' numbers or a descent's share falls orders of magnitude off.
 TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
-  for (const Case& c : {Case{1, 12, 12}, Case{5, 10, 17}}) {
+  for (const PartCase& c : {PartCase{1, 12, 12}, PartCase{5, 10, 17}}) {
     SCOPED_TRACE(testing::PrintToString(c));
     const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8, 2, false);
     long double total = 0;
@@ -197,7 +192,7 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
 // A run whose descents all miss its boards (horses 64 x 64 with 2047: 4100 boards in a vast
 // tree) is walked within the allowance and cut at its boards, not left whole in part 1.
 TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
-  const Case horses{4, 64, 2047};
+  const PartCase horses{4, 64, 2047};
   const PartPlan plan = PlanParts(Row(horses), horses.side, horses.target, 4);
   EXPECT_TRUE(plan.atBoards);
   for (int part = 1; part <= 4; ++part) {
@@ -212,7 +207,7 @@ TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
 // to it within 5%), and only a proven lower bound where random descents did (elephants below
 // their maximum, whose descents fall orders of magnitude off).
 TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
-  const Case queens{1, 16, 16};
+  const PartCase queens{1, 16, 16};
   const PartPlan plan = PlanParts(Row(queens), queens.side, queens.target, 8, 2, false);
   long double sum = 0;
   for (int part = 1; part <= 8; ++part) {
@@ -221,7 +216,7 @@ TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
     sum += size.estimate;
   }
   EXPECT_NEAR(static_cast<double>(sum / 14772512.0L), 1.0, 0.05);
-  const Case elephants{5, 16, 20};
+  const PartCase elephants{5, 16, 20};
   const PartPlan descended =
       PlanParts(Row(elephants), elephants.side, elephants.target, 8, 2, false);
   int atLeast = 0;
@@ -236,7 +231,8 @@ TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
 // that end inside a row as well: against the boards of the whole run that share the prefix.
 TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
-  for (const Case& c : {Case{2, 6, 9}, Case{2, 5, 4}, Case{4, 5, 6}, Case{4, 5, 13}}) {
+  for (const PartCase& c :
+       {PartCase{2, 6, 9}, PartCase{2, 5, 4}, PartCase{4, 5, 6}, PartCase{4, 5, 13}}) {
     SCOPED_TRACE(testing::PrintToString(c));
     const std::vector<Placement> whole = Boards(c);
     const std::optional<RowCompletions> completions =
@@ -263,7 +259,7 @@ TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
 TEST(ElephantsAtMaximum, CountTheBoardsThatShareAPrefix) {
   for (const int side : {2, 4, 6, 8}) {
     SCOPED_TRACE("side " + std::to_string(side));
-    const Case c{5, side, 2 * side - 2};
+    const PartCase c{5, side, 2 * side - 2};
     const std::vector<Placement> whole = Boards(c);
     const auto safe = [side](const Placement& pieces, int cell) {
       return std::none_of(pieces.begin(), pieces.end(), [&](int piece) {
@@ -317,18 +313,16 @@ namespace {
 TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
   for (const int side : {12, 16}) {
     SCOPED_TRACE("side " + std::to_string(side));
-    const Case c{2, side, side * side / 4};
+    const PartCase c{2, side, side * side / 4};
     const std::optional<RowCompletions> completions =
         RowCompletions::Make(Row(c), c.side, c.target);
     ASSERT_TRUE(completions.has_value());
     // A board from the middle of the run, whose first bands mix both rows and columns.
-    M = side;
-    N = c.target;
     Placement board;
     Placement other;
     std::uint64_t seen = 0;
-    Search(Row(c), [&] {
-      (seen < 50'000 ? other : board) = CurrentPlacement();
+    Walk({&Row(c), side, c.target}, {}, {}, [&](const Board& found) {
+      (seen < 50'000 ? other : board) = PlacementOf(found);
       return ++seen < 100'000;
     });
     const walk::KingsSample sample(side, 256, 7);
@@ -377,7 +371,7 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
 // plan counts by walking them are left out.
 TEST(QueensBelow, EstimateTheBoardsThatShareAPrefix) {
   constexpr std::size_t Counted = 64;
-  for (const Case& c : {Case{1, 12, 12}, Case{1, 8, 6}}) {
+  for (const PartCase& c : {PartCase{1, 12, 12}, PartCase{1, 8, 6}}) {
     SCOPED_TRACE(testing::PrintToString(c));
     const std::vector<Placement> whole = Boards(c);
     long double worst = 1;
@@ -421,19 +415,18 @@ TEST(QueensBelow, EstimateTheBoardsThatShareAPrefix) {
 // Queens at the maximum cut at prefixes: parts counted by walking them come within 1.5 of the
 // mean (the cell-by-cell descents put the largest of queens 14 as 64 parts at 2.05).
 TEST(QueensBelow, PartsCountedComeNearTheMean) {
-  const Case c{1, 14, 14};
+  const PartCase c{1, 14, 14};
   constexpr int Parts = 64;
   const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
-  M = c.side;
-  N = c.target;
   std::uint64_t total = 0;
   std::uint64_t largest = 0;
   for (int part = 1; part <= Parts; ++part) {
     std::uint64_t boards = 0;
-    ASSERT_TRUE(SearchRange(Row(c), PartRange(plan, part), [&boards] {
-      ++boards;
-      return true;
-    }));
+    ASSERT_TRUE(
+        Walk({&Row(c), c.side, c.target}, PartRange(plan, part), {}, [&boards](const Board&) {
+          ++boards;
+          return true;
+        }));
     total += boards;
     largest = std::max(largest, boards);
   }
@@ -445,7 +438,7 @@ TEST(QueensBelow, PartsCountedComeNearTheMean) {
 // other hold as many boards, and the plan walks them once, so their sizes are the same number
 // (prefixes of a row whose queen is its last piece stand for the whole row).
 TEST(QueensBelow, MirrorImagesShareTheirSize) {
-  const Case c{1, 16, 16};
+  const PartCase c{1, 16, 16};
   const PartPlan plan = PlanParts(Row(c), c.side, c.target, 64, 2, false);
   std::map<Placement, long double> sizes;
   for (const PrefixSize& size : plan.prefixes) {
@@ -474,7 +467,7 @@ TEST(QueensBelow, MirrorImagesShareTheirSize) {
 // holding several parts' boards (6.5 times the mean part at side 18 as 64 parts, before the
 // plan followed the chain). The prefixes stay in the order of the boards.
 TEST(KingsAtMaximum, PlanFollowsTheChainOfHeavyPrefixes) {
-  const Case c{2, 18, 81};
+  const PartCase c{2, 18, 81};
   constexpr int Parts = 64;
   const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
   for (std::size_t i = 1; i < plan.prefixes.size(); ++i) {

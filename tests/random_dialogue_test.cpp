@@ -32,8 +32,9 @@ struct SearchCall {
   std::int32_t size = 0, target = 0;
 } searchCall;
 
-bool RecordSearch(const PieceRow& row, const std::function<bool()>&, std::uint64_t*) {
-  searchCall = {true, row.code, M, N};
+bool RecordSearch(const Case& puzzle, const BoardRange& /*range*/, const SearchLimits& /*limits*/,
+                  const BoardVisitor& /*visit*/, std::uint64_t* /*visited*/) {
+  searchCall = {true, puzzle.kind->code, puzzle.side, puzzle.target};
   return true;
 }
 

@@ -27,7 +27,7 @@ TEST(Placements, FollowTheBoardIndex) {
   std::vector<Placement> byIndex;
   for (int index = 0; index < Boards; ++index) {
     ChessBoards(static_cast<std::uint64_t>(index));
-    byIndex.push_back(CurrentPlacement());
+    byIndex.push_back(PlacementOf(ChessBoard));
   }
   for (int one = 0; one < Boards; ++one) {
     for (int other = 0; other < Boards; ++other) {
@@ -47,10 +47,10 @@ TEST(Placements, FollowTheBoardIndex) {
 std::vector<Placement> RangeBoards(const WalkCase& c, const BoardRange& range, bool& done,
                                    std::uint64_t* visited = nullptr) {
   std::vector<Placement> boards;
-  done = SearchRangeWith(
-      c.walk, *FindPiece(c.code), range,
-      [&boards] {
-        boards.push_back(CurrentPlacement());
+  done = WalkWith(
+      c.walk, CaseOf(*FindPiece(c.code)), range, {},
+      [&boards](const Board& board) {
+        boards.push_back(PlacementOf(board));
         return true;
       },
       visited);
@@ -166,10 +166,11 @@ TEST_P(RangeOfEachWalk, SeekingSkipsTheBoardsBefore) {
   EXPECT_EQ(rest, std::vector<Placement>(whole.end() - 2, whole.end()));
   EXPECT_LT(seekSteps * 20, wholeSteps) << "seek " << seekSteps << ", whole walk " << wholeSteps;
   int handed = 0;
-  EXPECT_FALSE(SearchRangeWith(c.walk, *FindPiece(c.code), {nearEnd, std::nullopt}, [&handed] {
-    ++handed;
-    return false;
-  }));
+  EXPECT_FALSE(WalkWith(c.walk, CaseOf(*FindPiece(c.code)), {nearEnd, std::nullopt}, {},
+                        [&handed](const Board& /*board*/) {
+                          ++handed;
+                          return false;
+                        }));
   EXPECT_EQ(handed, 1);
 }
 
@@ -190,7 +191,8 @@ TEST(Ranges, EmptyBoardAtTheTargetZero) {
                              {{std::nullopt, Placement{}}, 0}};
   for (const EmptyCase& e : cases) {
     int boards = 0;
-    EXPECT_TRUE(SearchRange(*FindPiece(1), e.range, [&boards] { return ++boards > 0; }));
+    EXPECT_TRUE(Walk(CaseOf(*FindPiece(1)), e.range, {},
+                     [&boards](const Board& /*board*/) { return ++boards > 0; }));
     EXPECT_EQ(boards, e.boards) << Show(e.range.from) << " to " << Show(e.range.to);
   }
 }

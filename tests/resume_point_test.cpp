@@ -28,8 +28,9 @@ void Write(const char* path, const std::string& bytes) {
 }
 
 // A search that finds nothing until it is stopped, as queens' frontier does.
-bool NeverFinds(const PieceRow&, const std::function<bool()>&, std::uint64_t*) {
-  while (!SearchStop) {
+bool NeverFinds(const Case& /*puzzle*/, const BoardRange& /*range*/, const SearchLimits& limits,
+                const BoardVisitor& /*visit*/, std::uint64_t* /*visited*/) {
+  while (!limits.stop->load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -50,12 +51,12 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
   Write("MyFile", rooks.substr(block, 3 * block + 7));
   std::ostringstream err;
   const std::optional<StartPoint> standing =
-      ResumePoint(row, err, NeverFinds, false, std::chrono::milliseconds(20));
+      ResumePoint(CaseOf(row), err, NeverFinds, false, std::chrono::milliseconds(20));
   ASSERT_TRUE(standing.has_value()) << err.str();
   EXPECT_EQ(standing->held, 3U);
   EXPECT_FALSE(standing->complete);
   EXPECT_EQ(Read("MyFile"), rooks.substr(block, 3 * block + 7)) << "cut without being asked";
-  EXPECT_FALSE(ResumePoint(row, err, Search, false, std::chrono::milliseconds(1000)));
+  EXPECT_FALSE(ResumePoint(CaseOf(row), err, Walk, false, std::chrono::milliseconds(1000)));
   ASSERT_EQ(::chdir(home.c_str()), 0);
   std::filesystem::remove_all(dir);
 }
@@ -75,12 +76,12 @@ Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*, int) {
 // Where neither an exact count nor the walk answers, --count --resume gives the whole run's
 // estimate, interval or lower bound less the boards the file holds, and cuts nothing.
 TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
-  struct Case {
+  struct Setup {
     Estimate (*estimate)(const PieceRow&, int, int, const std::atomic<bool>*, int);
     std::string line;
   };
   // Kings on 8 x 8 at the maximum, 100 boards and a torn block held: blocks of 138 bytes.
-  const Case cases[] = {
+  const Setup cases[] = {
       {Backed, "about 9.00e2 boards, about 1.24e5 bytes (95% between 8.00e2 and 1.00e3 boards), "
                "after the 100 boards MyFile holds"},
       {Unbacked, "at least 400 boards, at least 55200 bytes, after the 100 boards MyFile holds"}};
@@ -91,7 +92,7 @@ TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
   M = 8;
   N = 16;
   const std::string kings = SearchedFile(*FindPiece(2)).substr(0, 100 * BlockSize() + 9);
-  for (const Case& c : cases) {
+  for (const Setup& c : cases) {
     Write("MyFile", kings);
     Counting counting;
     counting.exact = nullptr;
@@ -103,7 +104,7 @@ TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
     std::istringstream in("2 8 1");
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(in, out, err, Search, options, counting), 0) << err.str();
+    EXPECT_EQ(RunProgram(in, out, err, Walk, options, counting), 0) << err.str();
     EXPECT_EQ(out.str().substr(out.str().rfind('\n', out.str().size() - 2) + 1), c.line + "\n");
     EXPECT_EQ(Read("MyFile"), kings);
   }

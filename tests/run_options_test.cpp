@@ -107,7 +107,7 @@ protected:
 // (after a figure or NOOOOO), and NOOOOO itself, the whole answer of a plain run; end to end the
 // system's reason is given.
 TEST(CountOption, OutputThatCannotBeWrittenIsSaid) {
-  struct Case {
+  struct Setup {
     const char* replies;
     bool count;
     const char* what;
@@ -115,13 +115,13 @@ TEST(CountOption, OutputThatCannotBeWrittenIsSaid) {
   ScratchDir dir;
   const std::string home = std::filesystem::current_path();
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  for (const Case& c : {Case{"3 4 1", true, "the count"}, Case{"7 4 1", true, "the count"},
-                        Case{"7 4 1", false, "the dialogue"}}) {
+  for (const Setup& c : {Setup{"3 4 1", true, "the count"}, Setup{"7 4 1", true, "the count"},
+                         Setup{"7 4 1", false, "the dialogue"}}) {
     FullBuffer full;
     std::ostream out(&full);
     std::istringstream in(c.replies);
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(in, out, err, Search, RunOptions{c.count, false, false}), 1) << c.replies;
+    EXPECT_EQ(RunProgram(in, out, err, Walk, RunOptions{c.count, false, false}), 1) << c.replies;
     EXPECT_EQ(err.str().rfind(std::string("placements: cannot write ") + c.what + ": ", 0), 0U)
         << err.str();
   }
@@ -159,10 +159,10 @@ TEST(CountOption, IsWhatAWritingRunWritesOnSmallBoards) {
 
 // Sides 6 and 8, in the process: targets whose files stay small, at both ends of the range.
 TEST(CountOption, IsWhatAWritingRunWritesOnLargerBoards) {
-  struct Case {
+  struct Setup {
     int code, side, target;
   };
-  const Case cases[] = {
+  const Setup cases[] = {
       {1, 6, 1},  {1, 6, 2}, {1, 6, 5}, {1, 6, 6},  {2, 6, 1}, {2, 6, 2}, {2, 6, 8},  {2, 6, 9},
       {3, 6, 1},  {3, 6, 2}, {3, 6, 5}, {3, 6, 6},  {4, 6, 1}, {4, 6, 2}, {4, 6, 17}, {4, 6, 18},
       {5, 6, 1},  {5, 6, 2}, {5, 6, 9}, {5, 6, 10}, {1, 8, 1}, {1, 8, 2}, {1, 8, 7},  {1, 8, 8},
@@ -171,7 +171,7 @@ TEST(CountOption, IsWhatAWritingRunWritesOnLargerBoards) {
   ScratchDir dir;
   const std::string home = std::filesystem::current_path();
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  for (const Case& c : cases) {
+  for (const Setup& c : cases) {
     const std::string replies =
         std::to_string(c.code) + " " + std::to_string(c.side) + " 2 " + std::to_string(c.target);
     std::istringstream countIn(replies);
@@ -179,8 +179,8 @@ TEST(CountOption, IsWhatAWritingRunWritesOnLargerBoards) {
     std::ostringstream counted;
     std::ostringstream written;
     std::ostringstream err;
-    ASSERT_EQ(RunProgram(countIn, counted, err, Search, RunOptions{true, false, false}), 0);
-    ASSERT_EQ(RunProgram(writeIn, written, err, Search), 0);
+    ASSERT_EQ(RunProgram(countIn, counted, err, Walk, RunOptions{true, false, false}), 0);
+    ASSERT_EQ(RunProgram(writeIn, written, err, Walk), 0);
     const std::string file = ReadFile("MyFile");
     EXPECT_EQ(counted.str(), written.str() + CountLine(file.size() / BlockSize(), file.size()))
         << replies;
@@ -217,11 +217,12 @@ TEST(ProgressOption, SameFileAndALastLineWithTheTotals) {
 
 // A search that hands over three boards, then takes a while.
 std::chrono::milliseconds slowFor{0};
-bool SlowSearch(const PieceRow& /*row*/, const std::function<bool()>& emit,
-                std::uint64_t* /*visited*/) {
-  ClearBoard();
+bool SlowSearch(const Case& puzzle, const BoardRange& /*range*/, const SearchLimits& /*limits*/,
+                const BoardVisitor& visit, std::uint64_t* /*visited*/) {
+  const auto side = static_cast<std::size_t>(puzzle.side);
+  const Board empty(side, std::vector<std::int32_t>(side, 0));
   for (int i = 0; i < 3; ++i) {
-    if (!emit()) {
+    if (!visit(empty)) {
       return false;
     }
   }

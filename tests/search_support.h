@@ -12,12 +12,15 @@
 #include "rules/rules.h"
 #include "search/search.h"
 
+// The run of row's kind on the side and target the tests set in M and N.
+inline Case CaseOf(const PieceRow& row) { return {&row, M, N}; }
+
 // The whole run's file for side M and target N, as the search finds its boards.
 inline std::string SearchedFile(const PieceRow& row) {
   std::string file;
-  Search(row, [&file] {
-    std::string block(BlockSize(), '\0');
-    FormatBlock(block.data());
+  Walk(CaseOf(row), {}, {}, [&file](const Board& board) {
+    std::string block(BlockSizeOf(static_cast<int>(board.size())), '\0');
+    FormatBoard(board, block.data());
     file += block;
     return true;
   });
@@ -47,7 +50,7 @@ inline std::uint64_t Walked(const PieceRow& row, int side, int target) {
   M = side;
   N = target;
   std::uint64_t boards = 0;
-  Search(row, [&boards] {
+  Walk(CaseOf(row), {}, {}, [&boards](const Board& /*board*/) {
     ++boards;
     return true;
   });

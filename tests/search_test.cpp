@@ -7,6 +7,7 @@
 #include "reference_scan.h"
 #include "rules/rules.h"
 #include "search/search.h"
+#include "search_support.h"
 #include "test_support.h"
 
 namespace {
@@ -53,9 +54,10 @@ TEST_P(KnownCounts, AtTheMaximum) {
   int boards = 0;
   std::vector<std::int32_t> previous;
   bool ordered = true;
-  ASSERT_TRUE(Search(row, [&] {
+  ASSERT_TRUE(Walk(CaseOf(row), {}, {}, [&](const Board& board) {
     int pieces = 0;
     std::vector<std::int32_t> cells;
+    ChessBoard = board;
     for (const auto& line : ChessBoard) {
       for (const std::int32_t cell : line) {
         pieces += cell;
@@ -90,7 +92,8 @@ TEST(Search, StopsWhenTheWriterFails) {
   M = 4;
   N = 4;
   int calls = 0;
-  EXPECT_FALSE(Search(*FindPiece(3), [&calls] { return ++calls < 3; }));
+  EXPECT_FALSE(
+      Walk({FindPiece(3), 4, 4}, {}, {}, [&calls](const Board& /*board*/) { return ++calls < 3; }));
   EXPECT_EQ(calls, 3);
 }
 
@@ -102,16 +105,14 @@ namespace {
 // takes over its whole tree (every board handed over and the walk going on): it is unbiased,
 // so many probes come close.
 TEST(RowBranchSteps, ComesCloseToTheWalksSteps) {
-  struct Case {
+  struct Tree {
     int code, side, target;
   };
-  for (const Case c : {Case{1, 8, 8}, Case{1, 10, 9}, Case{1, 12, 12}, Case{3, 6, 4}}) {
+  for (const Tree c : {Tree{1, 8, 8}, Tree{1, 10, 9}, Tree{1, 12, 12}, Tree{3, 6, 4}}) {
     const PieceRow& row = *FindPiece(c.code);
-    M = c.side;
-    N = c.target;
     std::uint64_t steps = 0;
-    Search(
-        row, [] { return true; }, &steps);
+    Walk(
+        {&row, c.side, c.target}, {}, {}, [](const Board& /*board*/) { return true; }, &steps);
     const long double estimate = RowBranchSteps(row, c.side, c.target, {}, 200'000, 7);
     EXPECT_NEAR(static_cast<double>(estimate / static_cast<long double>(steps)), 1.0, 0.05)
         << row.name << ' ' << c.side << ' ' << c.target << ": " << steps << " steps";

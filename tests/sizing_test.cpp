@@ -35,22 +35,22 @@ TEST(Sizing, TheSameCaseGivesTheSameLine) {
   EXPECT_NE(first.out.find(" bytes (95% between "), std::string::npos) << first.out;
 }
 
-struct Case {
+struct CountCase {
   int code, side, target;
   const char* form; // "about" or "at least"
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const CountCase& c, std::ostream* os) {
   *os << FindPiece(c.code)->name << " " << c.side << " / " << c.target;
 }
 
-class WithoutExactMethods : public testing::TestWithParam<Case> {};
+class WithoutExactMethods : public testing::TestWithParam<CountCase> {};
 
 // The program's own line, with the exact methods left out, against their count: the interval
 // as printed (rounded outwards) holds it; a walk whose runs disagree gives a lower bound instead,
 // above zero and not above the count.
 TEST_P(WithoutExactMethods, TheLineHoldsTheExactCount) {
-  const Case& c = GetParam();
+  const CountCase& c = GetParam();
   const mpz_class exact = *CountExactly(*FindPiece(c.code), c.side, c.target);
   std::istringstream in(std::to_string(c.code) + " " + std::to_string(c.side) + " 2 " +
                         std::to_string(c.target));
@@ -58,7 +58,7 @@ TEST_P(WithoutExactMethods, TheLineHoldsTheExactCount) {
   std::ostringstream err;
   Counting counting;
   counting.exact = nullptr;
-  ASSERT_EQ(RunProgram(in, out, err, Search, RunOptions{true, false, false}, counting), 0);
+  ASSERT_EQ(RunProgram(in, out, err, Walk, RunOptions{true, false, false}, counting), 0);
   const std::string line = LastLine(out.str());
   ASSERT_EQ(line.rfind(c.form, 0), 0U) << line;
   if (line.rfind("about ", 0) == 0) {
@@ -79,9 +79,10 @@ TEST_P(WithoutExactMethods, TheLineHoldsTheExactCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     KnownCounts, WithoutExactMethods,
-    testing::Values(Case{1, 16, 16, "about"}, Case{2, 12, 20, "about"}, Case{4, 8, 20, "about"},
+    testing::Values(CountCase{1, 16, 16, "about"}, CountCase{2, 12, 20, "about"},
+                    CountCase{4, 8, 20, "about"},
                     // Kings on 16 x 16 close to the maximum: walks whose weights vary wildly.
-                    Case{2, 16, 56, "at least"}));
+                    CountCase{2, 16, 56, "at least"}));
 
 struct Golden {
   const char* replies;
@@ -99,7 +100,7 @@ TEST_P(GoldenLine, IsAsFirstPrinted) {
   std::istringstream in(GetParam().replies);
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(RunProgram(in, out, err, Search, RunOptions{true, false, false}), 0);
+  ASSERT_EQ(RunProgram(in, out, err, Walk, RunOptions{true, false, false}), 0);
   EXPECT_EQ(LastLine(out.str()), GetParam().line);
 }
 
@@ -113,17 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"4 10 2 30", "about 5.38e14 boards, about 1.14e17 bytes (95% between 5.05e14 and "
                             "5.72e14 boards)"}));
 
-// Searches as Search does, but as on a loaded machine: a pause every few boards.
-bool LoadedSearch(const PieceRow& row, const std::function<bool()>& emit, std::uint64_t* visited) {
+// Searches as Walk does, but as on a loaded machine: a pause every few boards.
+bool LoadedSearch(const Case& puzzle, const BoardRange& range, const SearchLimits& limits,
+                  const BoardVisitor& visit, std::uint64_t* visited) {
   std::uint64_t boards = 0;
-  return Search(
-      row,
-      [&boards, &emit] {
+  return Walk(
+      puzzle, range, limits,
+      [&boards, &visit](const Board& board) {
         constexpr std::uint64_t Every = 64;
         if (++boards % Every == 0) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return emit();
+        return visit(board);
       },
       visited);
 }
@@ -133,7 +135,7 @@ struct Walked {
   std::string status; // the last status line
 };
 
-Walked WalkOnly(SearchFunction search, std::uint64_t steps) {
+Walked WalkOnly(WalkFunction search, std::uint64_t steps) {
   std::istringstream in("2 8 2 3");
   std::ostringstream out;
   std::ostringstream err;
@@ -152,7 +154,7 @@ TEST(Sizing, TheWalkGivesTheSameLineOnALoadedMachine) {
   const std::string exact = CountExactly(*FindPiece(2), 8, 3)->get_str();
   constexpr std::uint64_t Short = 2000;
   for (const std::uint64_t steps : {Counting::WalkStepsAtMost, Short}) {
-    const Walked fast = WalkOnly(Search, steps);
+    const Walked fast = WalkOnly(Walk, steps);
     const Walked loaded = WalkOnly(LoadedSearch, steps);
     EXPECT_EQ(fast.line, loaded.line) << steps;
     const bool whole = steps == Counting::WalkStepsAtMost;
@@ -172,18 +174,18 @@ TEST(Sizing, AnEstimateNeverStandsBelowWhatWasCounted) {
   estimate.low = 90;
   estimate.high = 110;
   estimate.atLeast = 50;
-  struct Case {
+  struct CountCase {
     unsigned long walked;
     SizingForm form;
     unsigned long boards;
     long double low, about;
   };
-  const Case cases[] = {
+  const CountCase cases[] = {
       {40, SizingForm::Estimate, 50, 90, 100},    {95, SizingForm::Estimate, 95, 95, 100},
       {105, SizingForm::Estimate, 105, 105, 105}, {110, SizingForm::Estimate, 110, 110, 110},
       {111, SizingForm::AtLeast, 111, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const CountCase& c : cases) {
     Sizing sizing;
     sizing.boards = c.walked;
     AddEstimate(estimate, sizing);

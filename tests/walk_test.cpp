@@ -32,11 +32,11 @@ std::size_t WordsABoard() {
 // bit a cell, one board after another (millions of boards on the larger sides).
 std::vector<std::uint64_t> Boards(const WalkCase& c) {
   std::vector<std::uint64_t> boards;
-  SearchWith(c.walk, *FindPiece(c.code), [&boards] {
+  WalkWith(c.walk, CaseOf(*FindPiece(c.code)), {}, {}, [&boards](const Board& board) {
     const std::size_t first = boards.size();
     boards.resize(first + WordsABoard(), 0);
     std::size_t at = 0;
-    for (const auto& line : ChessBoard) {
+    for (const auto& line : board) {
       for (const std::int32_t cell : line) {
         if ((cell & ~1) != 0) {
           ADD_FAILURE() << "a cell holds " << cell;
@@ -80,7 +80,9 @@ TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
       const std::string file = dir.file("MyFile");
       // Through the writer thread, as the program writes.
       BlockWriter writer(file.c_str(), BlockSize());
-      const bool wholeRun = SearchWith(c.walk, row, [&writer] { return writer.PutBoard(); });
+      const bool wholeRun = WalkWith(c.walk, CaseOf(row), {}, {}, [&writer](const Board& board) {
+        return writer.PutBoard(board);
+      });
       ASSERT_EQ(writer.Finish(), 0);
       ASSERT_TRUE(wholeRun);
       const std::string expected = N < 0                  ? "<missing>"
@@ -123,15 +125,17 @@ TEST_P(FasterWalk, StopsWithinItsAllowance) {
   N = static_cast<int>(row.maximum(M));
   std::uint64_t steps = 0;
   std::uint64_t boards = 0;
-  ASSERT_TRUE(SearchWith(
-      c.walk, row, [&boards] { return ++boards > 0; }, &steps));
+  ASSERT_TRUE(WalkWith(
+      c.walk, CaseOf(row), {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; },
+      &steps));
   const std::uint64_t allowance = steps / 2;
-  SearchAllowance = allowance;
+  SearchLimits limits;
+  limits.allowance = allowance;
   std::uint64_t walked = 0;
   std::uint64_t some = 0;
-  const bool whole = SearchWith(
-      c.walk, row, [&some] { return ++some > 0; }, &walked);
-  SearchAllowance = std::numeric_limits<std::uint64_t>::max();
+  const bool whole = WalkWith(
+      c.walk, CaseOf(row), {}, limits, [&some](const Board& /*board*/) { return ++some > 0; },
+      &walked);
   EXPECT_FALSE(whole);
   EXPECT_LE(walked, allowance);
   EXPECT_LE(some, boards);
@@ -161,8 +165,8 @@ TEST(Walks, FirstBoardsOfTheLargestSide) {
     const PieceRow& row = *FindPiece(code);
     N = 1;
     bool onLastCell = false;
-    Search(row, [&onLastCell] {
-      onLastCell = ChessBoard[63][63] == 1;
+    Walk(CaseOf(row), {}, {}, [&onLastCell](const Board& board) {
+      onLastCell = board[63][63] == 1;
       return false;
     });
     EXPECT_TRUE(onLastCell) << row.name;
@@ -171,9 +175,10 @@ TEST(Walks, FirstBoardsOfTheLargestSide) {
     N = code == 1 ? 32 : static_cast<int>(row.maximum(M));
     const std::size_t expected = code == 4 ? 2 : 3;
     std::vector<std::string> first;
-    Search(row, [&first, &row] {
+    Walk(CaseOf(row), {}, {}, [&first, &row](const Board& board) {
       std::string cells;
       int pieces = 0;
+      ChessBoard = board;
       for (const auto& line : ChessBoard) {
         for (const std::int32_t cell : line) {
           cells += static_cast<char>('0' + cell);
@@ -194,10 +199,10 @@ TEST(Walks, FirstBoardsOfTheLargestSide) {
   // Rooks in index order start on the rising diagonal, from the top-right cell.
   N = 64;
   bool risingDiagonal = false;
-  Search(*FindPiece(3), [&risingDiagonal] {
+  Walk(CaseOf(*FindPiece(3)), {}, {}, [&risingDiagonal](const Board& board) {
     risingDiagonal = true;
     for (int x = 0; x < 64; ++x) {
-      risingDiagonal = risingDiagonal && ChessBoard[x][63 - x] == 1;
+      risingDiagonal = risingDiagonal && board[x][63 - x] == 1;
     }
     return false;
   });
@@ -480,6 +485,17 @@ private:
   std::map<std::pair<std::uint64_t, int>, int> known_;
 };
 
+// One of the walks on the whole order of side M and target N, its probe given, every board taken.
+template <class OneWalk>
+void WalkOnItsOwn(const PieceRow& row, OneWalk walk, const StepProbe& probe) {
+  const Case puzzle = CaseOf(row);
+  RangeEnds ends;
+  const SearchLimits limits;
+  const BoardVisitor takeAll = [](const Board& /*board*/) { return true; };
+  std::uint64_t visited = 0;
+  walk(WalkFrame{puzzle, ends, limits, takeAll, visited}, &probe);
+}
+
 // At every step of the cell walk, for every kind on boards up to 5 x 5 with every target: the
 // count that cuts its branches is never below the most pieces that truly still fit.
 TEST(Bounds, CellWalkNeverCountsShort) {
@@ -491,14 +507,16 @@ TEST(Bounds, CellWalkNeverCountsShort) {
       for (N = 1; N <= M * M; ++N) {
         ClearBoard();
         const StepProbe probe = [&](const WalkStep& step) {
+          ChessBoard = *step.board;
           const int fit = most(step.cell);
           exact += step.bound == fit ? 1 : 0;
           EXPECT_GE(step.bound, fit) << row.name << " side " << M << " target " << N << " cell "
                                      << step.cell << " placed " << step.placed;
         };
-        std::uint64_t visited = 0;
-        CellWalk(
-            row, [] { return true; }, visited, &probe);
+        WalkOnItsOwn(
+            row,
+            [](const WalkFrame& frame, const StepProbe* given) { return CellWalk(frame, given); },
+            probe);
       }
     }
     EXPECT_GT(exact, 100) << row.name << ": too few steps where the count is tight to tell";
@@ -516,14 +534,16 @@ TEST(Bounds, DiagonalWalkCountsExactly) {
       ClearBoard();
       const StepProbe probe = [&](const WalkStep& step) {
         ++steps;
+        ChessBoard = *step.board;
         EXPECT_EQ(step.bound, most(step.cell)) << "side " << M << " target " << N << " cell "
                                                << step.cell << " placed " << step.placed;
         EXPECT_TRUE(step.cell == 0 || step.placed + step.bound >= N)
             << "a branch without a board: side " << M << " target " << N << " cell " << step.cell;
       };
-      std::uint64_t visited = 0;
-      DiagonalWalk(
-          row, [] { return true; }, visited, &probe);
+      WalkOnItsOwn(
+          row,
+          [](const WalkFrame& frame, const StepProbe* given) { return DiagonalWalk(frame, given); },
+          probe);
     }
   }
   EXPECT_GT(steps, 300) << "the walk was not probed";
@@ -545,15 +565,17 @@ TEST(Bounds, MatchingWalkNeverCountsShort) {
       ClearBoard();
       const StepProbe probe = [&](const WalkStep& step) {
         ++steps;
+        ChessBoard = *step.board;
         cuts += step.placed + step.bound < N ? 1 : 0;
         const int fit = most(step.cell);
         loose += step.bound > fit ? 1 : 0;
         EXPECT_GE(step.bound, fit) << "side " << M << " target " << N << " cell " << step.cell
                                    << " placed " << step.placed;
       };
-      std::uint64_t visited = 0;
-      MatchingWalk(
-          row, [] { return true; }, visited, &probe);
+      WalkOnItsOwn(
+          row,
+          [](const WalkFrame& frame, const StepProbe* given) { return MatchingWalk(frame, given); },
+          probe);
     }
   }
   EXPECT_GT(steps, 1000) << "the walk was not probed";

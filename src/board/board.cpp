@@ -9,7 +9,7 @@
 std::int32_t M = 0;
 std::int32_t N = 0;
 std::int32_t sum = 0;
-thread_local std::vector<std::vector<std::int32_t>> ChessBoard;
+Board ChessBoard;
 
 namespace {
 
@@ -54,16 +54,21 @@ void ChessBoards(std::uint64_t k) {
   }
 }
 
-std::size_t BlockSize() {
-  const std::size_t side = Side();
-  return side * (2 * side + 1) + 2;
+std::size_t BlockSizeOf(int side) {
+  const std::size_t cells = side > 0 ? static_cast<std::size_t>(side) : 0;
+  return cells * (2 * cells + 1) + 2;
 }
 
-bool FormatBlock(char* out) {
-  const std::size_t side = Side();
-  const auto& board = ChessBoard;
-  if (board.size() != side) {
-    return false;
+std::size_t BlockSize() { return BlockSizeOf(M); }
+
+bool FormatBlock(char* out) { return ChessBoard.size() == Side() && FormatBoard(ChessBoard, out); }
+
+bool FormatBoard(const Board& board, char* out) {
+  const std::size_t side = board.size();
+  for (const auto& row : board) {
+    if (row.size() != side) {
+      return false;
+    }
   }
   std::int32_t others = 0;
   for (const auto& row : board) {

@@ -1,4 +1,5 @@
-// The one board of the process, its size and target, the decoder and the solution file.
+// A board as cells, its block in the solution file; the process's board, its size and target,
+// the decoder and the solution file.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,10 @@ extern std::int32_t M;
 extern std::int32_t N;
 // Running piece count of the current board, kept by the validators.
 extern std::int32_t sum;
-// Cells addressed ChessBoard[x][y], row x, column y; only the value 1 is a piece. One board a
-// thread: walks that search pieces of the order side by side each fill their own.
-extern thread_local std::vector<std::vector<std::int32_t>> ChessBoard;
+// A board's cells, board[x][y]: row x, column y; only the value 1 is a piece.
+using Board = std::vector<std::vector<std::int32_t>>;
+// The board the validators, print and the decoder work on, of side M.
+extern Board ChessBoard;
 
 // The solution file every run writes, relative to the working directory.
 inline constexpr char SolutionFileName[] = "MyFile";
@@ -26,11 +28,14 @@ void ClearBoard();
 // higher bits are ignored. Provides the storage on first use.
 void ChessBoards(std::uint64_t k);
 
-// Bytes in the block of a board of side M whose cells are all 0 or 1.
+// Bytes in the block of a board of side side whose cells are all 0 or 1; of side M.
+std::size_t BlockSizeOf(int side);
 std::size_t BlockSize();
 
-// Writes the current board's block into out, which holds BlockSize() bytes. False, with out
+// Writes board's block into out, which holds BlockSizeOf(board's side) bytes. False, with out
 // unchanged, when a cell is neither 0 nor 1 (its block would have another size).
+bool FormatBoard(const Board& board, char* out);
+// FormatBoard of ChessBoard, when it has side M.
 bool FormatBlock(char* out);
 
 // Appends the current board as one block ("0 "/"1 " per cell, a line end per row, two

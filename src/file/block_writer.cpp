@@ -122,9 +122,9 @@ void BlockWriter::Put() {
   }
 }
 
-bool BlockWriter::PutBoard() {
+bool BlockWriter::PutBoard(const Board& board) {
   char* block = Next();
-  if (block == nullptr || !FormatBlock(block)) {
+  if (block == nullptr || !FormatBoard(board, block)) {
     return false;
   }
   Put();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "board/board.h"
+
 // Appends each block to the file with its own open, write and close, on a thread of its own,
 // so that the search goes on meanwhile. Blocks wait in a bounded ring of whole blocks.
 // From its making to Finish, SIGINT, SIGTERM and SIGHUP are blocked in the thread that made it (and
@@ -36,9 +38,9 @@ public:
   char* Next();
   // Hands the block that Next gave over to the writer.
   void Put();
-  // Formats the current board (cells 0 or 1, blocks of BlockSize()) into the next room and
-  // hands it over; false once a write has failed.
-  bool PutBoard();
+  // Formats board (cells 0 or 1, of the side the blocks have) into the next room and hands it
+  // over; false once a write has failed.
+  bool PutBoard(const Board& board);
   // Waits until every block handed over is written, ends the thread and returns 0 or the
   // errno of the first failed write (the blocks after it are dropped).
   int Finish();

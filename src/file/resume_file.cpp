@@ -9,11 +9,11 @@
 
 namespace {
 
-// Where bytes, which stand at the start of a block of side M, first differ from the format:
+// Where bytes, which stand at the start of a block of side cells, first differ from the format:
 // '0' or '1' and a space for each cell, a line end after each row, two after the last; or
 // size when they do not.
-std::size_t FormatFault(const char* bytes, std::size_t size) {
-  const std::size_t side = M > 0 ? static_cast<std::size_t>(M) : 0;
+std::size_t FormatFault(const char* bytes, std::size_t size, int cells) {
+  const std::size_t side = cells > 0 ? static_cast<std::size_t>(cells) : 0;
   const std::size_t line = 2 * side + 1;
   for (std::size_t at = 0; at < size; ++at) {
     const std::size_t row = at / line;
@@ -44,31 +44,32 @@ std::string Shown(char byte) {
   return std::string("'") + byte + "'";
 }
 
-std::string SideName() { return std::to_string(M) + " x " + std::to_string(M); }
+std::string SideName(int side) { return std::to_string(side) + " x " + std::to_string(side); }
 
 // What does not fit in a block of this run, or nothing.
-std::string BlockFault(const std::string& block, const PieceRow& row) {
-  const std::size_t fault = FormatFault(block.data(), block.size());
+std::string BlockFault(const std::string& block, const Case& puzzle) {
+  const std::size_t fault = FormatFault(block.data(), block.size(), puzzle.side);
   if (fault < block.size()) {
-    return "is not a board of " + SideName() + " (" + Shown(block[fault]) + " at its byte " +
-           std::to_string(fault + 1) + ")";
+    return "is not a board of " + SideName(puzzle.side) + " (" + Shown(block[fault]) +
+           " at its byte " + std::to_string(fault + 1) + ")";
   }
-  const std::vector<int> pieces = BlockPieces(block);
-  if (static_cast<std::int64_t>(pieces.size()) != N) {
-    return "holds " + std::to_string(pieces.size()) + " pieces, not " + std::to_string(N);
+  const std::vector<int> pieces = BlockPieces(block, puzzle.side);
+  if (static_cast<std::int64_t>(pieces.size()) != puzzle.target) {
+    return "holds " + std::to_string(pieces.size()) + " pieces, not " +
+           std::to_string(puzzle.target);
   }
-  const auto saved = ChessBoard;
-  const std::int32_t savedSum = sum;
-  ClearBoard();
+  const int side = puzzle.side;
+  const auto cells = static_cast<std::size_t>(side);
+  Board board(cells, std::vector<std::int32_t>(cells, 0));
   for (const int cell : pieces) {
-    ChessBoard[cell / M][cell % M] = 1;
+    board[cell / side][cell % side] = 1;
   }
-  sum = 0;
-  const int safe = row.validator();
-  ChessBoard = saved;
-  sum = savedSum;
-  if (safe != N) {
-    return "holds pieces that attack each other";
+  for (const int cell : pieces) {
+    const bool safe = ForEachAttacked(puzzle.kind->attacks, side, cell / side, cell % side,
+                                      [&board](int cx, int cy) { return board[cx][cy] != 1; });
+    if (!safe) {
+      return "holds pieces that attack each other";
+    }
   }
   return {};
 }
@@ -96,11 +97,11 @@ constexpr std::uint64_t SampledBlocks = 62;
 
 // Reads blocks spread evenly between the first and the last: each must be a board of this run,
 // and each must come after the one before. What does not fit, or nothing.
-std::string SampleFault(int file, const FileCheck& check, const PieceRow& row) {
+std::string SampleFault(int file, const FileCheck& check, const Case& puzzle) {
   if (check.boards < 3) {
     return {};
   }
-  const std::uint64_t blockSize = BlockSize();
+  const std::uint64_t blockSize = BlockSizeOf(puzzle.side);
   const std::uint64_t samples = std::min(SampledBlocks, check.boards - 2);
   const std::uint64_t span = check.boards - 1;
   std::string before = check.first;
@@ -116,7 +117,7 @@ std::string SampleFault(int file, const FileCheck& check, const PieceRow& row) {
     } else if (!ReadAt(file, index * blockSize, blockSize, block)) {
       return "cannot read it";
     }
-    if (const std::string fault = BlockFault(block, row); !fault.empty()) {
+    if (const std::string fault = BlockFault(block, puzzle); !fault.empty()) {
       return "its block " + std::to_string(index + 1) + " " + fault;
     }
     if (block <= before) {
@@ -131,39 +132,39 @@ std::string SampleFault(int file, const FileCheck& check, const PieceRow& row) {
 
 // What in a file's blocks, read as FileCheck says, does not fit this run; or nothing.
 std::string ContentFault(int file, const FileCheck& check, const std::string& tail,
-                         const PieceRow& row) {
+                         const Case& puzzle) {
   std::string fault;
-  if (check.boards > 0 && !(fault = BlockFault(check.first, row)).empty()) {
+  if (check.boards > 0 && !(fault = BlockFault(check.first, puzzle)).empty()) {
     return "its first block " + fault;
   }
-  if (check.boards > 1 && !(fault = BlockFault(check.last, row)).empty()) {
+  if (check.boards > 1 && !(fault = BlockFault(check.last, puzzle)).empty()) {
     return "its last block " + fault;
   }
   if (check.boards > 1 && check.last <= check.first) {
     // As text, blocks of one side compare as their board indices do.
     return "its last block does not come after its first";
   }
-  if (FormatFault(tail.data(), tail.size()) < tail.size()) {
+  if (FormatFault(tail.data(), tail.size(), puzzle.side) < tail.size()) {
     return "its last " + std::to_string(tail.size()) + " bytes are not the start of a board of " +
-           SideName();
+           SideName(puzzle.side);
   }
-  return SampleFault(file, check, row);
+  return SampleFault(file, check, puzzle);
 }
 
 } // namespace
 
-std::vector<int> BlockPieces(const std::string& block) {
+std::vector<int> BlockPieces(const std::string& block, int side) {
   std::vector<int> pieces;
-  const std::size_t line = 2 * static_cast<std::size_t>(M > 0 ? M : 0) + 1;
+  const std::size_t line = 2 * static_cast<std::size_t>(side > 0 ? side : 0) + 1;
   for (std::size_t at = 0; at < block.size(); ++at) {
     if (block[at] == '1') {
-      pieces.push_back(static_cast<int>(at / line) * M + static_cast<int>(at % line / 2));
+      pieces.push_back(static_cast<int>(at / line) * side + static_cast<int>(at % line / 2));
     }
   }
   return pieces;
 }
 
-FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
+FileCheck CheckSolutionFile(const char* filename, const Case& puzzle) {
   FileCheck check;
   // O_NONBLOCK: a FIFO of that name is refused below instead of waited on.
   const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -174,7 +175,7 @@ FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
     return check;
   }
   struct stat status {};
-  const std::uint64_t blockSize = BlockSize();
+  const std::uint64_t blockSize = BlockSizeOf(puzzle.side);
   std::string tail;
   if (::fstat(fd, &status) != 0) {
     check.refusal = std::string("cannot read it: ") + std::strerror(errno);
@@ -192,7 +193,7 @@ FileCheck CheckSolutionFile(const char* filename, const PieceRow& row) {
     }
   }
   if (check.refusal.empty()) {
-    check.refusal = ContentFault(fd, check, tail, row);
+    check.refusal = ContentFault(fd, check, tail, puzzle);
   }
   ::close(fd);
   return check;

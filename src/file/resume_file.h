@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/rules.h"
+#include "rules/case.h"
 
 // What a solution file holds as far as a run that continues it needs to know.
 struct FileCheck {
@@ -17,15 +17,15 @@ struct FileCheck {
 };
 
 // Reads the length of filename, its first and last blocks and a few dozen blocks spread evenly
-// between them (never all of them) as a file of the run of kind row with side M and target N: each
-// block a board of side M holding N pieces that leave each other alone, the last after the first, a
-// torn tail the start of a block, the sampled blocks boards of the run in increasing order. Whether
-// the first block is the run's first board is left to the caller. An absent file holds nothing.
-// Leaves the file and ChessBoard as they were.
-FileCheck CheckSolutionFile(const char* filename, const PieceRow& row);
+// between them (never all of them) as a file of run: each block a board of the run's side holding
+// its target of pieces that leave each other alone, the last after the first, a torn tail the
+// start of a block, the sampled blocks boards of the run in increasing order. Whether the first
+// block is the run's first board is left to the caller. An absent file holds nothing. Leaves the
+// file as it was.
+FileCheck CheckSolutionFile(const char* filename, const Case& puzzle);
 
-// The cells of a block of side M that hold a piece (x * M + y), ascending.
-std::vector<int> BlockPieces(const std::string& block);
+// The cells of a block of side side that hold a piece (x * side + y), ascending.
+std::vector<int> BlockPieces(const std::string& block, int side);
 
 // Cuts filename to length bytes. Returns 0 or the errno of the failure.
 int CutSolutionFile(const char* filename, std::uint64_t length);

@@ -27,8 +27,9 @@ int Verdict(std::ostream& out, const std::string& line, int status) {
 } // namespace
 
 int CheckFile(const Run& run, std::ostream& out) {
-  const PieceRow* const row = run.row;
-  const SearchFunction search = run.search;
+  const Case& puzzle = run.puzzle;
+  const PieceRow* const row = puzzle.kind;
+  const WalkFunction search = run.search;
   const RunOptions& options = run.options;
   const Counting& counting = run.counting;
   const PartPlan* const plan = run.plan;
@@ -50,8 +51,8 @@ int CheckFile(const Run& run, std::ostream& out) {
   }
   std::string why;
   const std::optional<StartPoint> start =
-      ResumePoint(*row, out, search, false, FirstBoardFor, range ? *range : BoardRange{},
-                  ExactTotal(*row, options, counting, plan), &why);
+      ResumePoint(puzzle, out, search, false, FirstBoardFor, range ? *range : BoardRange{},
+                  ExactTotal(puzzle, options, counting, plan), &why);
   if (!start) {
     return Verdict(out,
                    std::string(SolutionFileName) + " is not " +
@@ -70,14 +71,15 @@ int CheckFile(const Run& run, std::ostream& out) {
   bool more = false;
   if (start->complete) {
     // The file ends at the order's last board: nothing follows.
-  } else if (SearchesSideBySide(*row, search, options.threads)) {
+  } else if (SearchesSideBySide(puzzle, search, options.threads)) {
     // The row walk's kinds look for a board after the last on every thread, as they search.
-    more = BoardInRange(*row, RestOf(*start, range ? &*range : nullptr), options.threads);
+    more = BoardInRange(puzzle, RestOf(*start, range ? &*range : nullptr), options.threads);
   } else {
-    WalkRest(*row, search, *start, range ? &*range : nullptr, [&more] {
-      more = true;
-      return false;
-    });
+    WalkRest(puzzle, search, *start, range ? &*range : nullptr, {},
+             [&more](const Board& /*board*/) {
+               more = true;
+               return false;
+             });
   }
   if (!more) {
     return Verdict(out, whole + BoardsWord(start->held), 0);

@@ -14,12 +14,9 @@ constexpr auto RoundEvery = std::chrono::milliseconds(200);
 
 } // namespace
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-FirstBoardWatch::FirstBoardWatch(const PieceRow& row, int side, int target,
-                                 std::function<bool()> found)
-    : row_(row), side_(side), target_(target), found_(std::move(found)) {
-  SearchWatched = &watch_;
-  if (row.walk == WalkKind::Rows) {
+FirstBoardWatch::FirstBoardWatch(const Case& puzzle, std::function<bool()> found)
+    : puzzle_(puzzle), found_(std::move(found)) {
+  if (puzzle.kind->walk == WalkKind::Rows) {
     estimator_.emplace([this](const std::atomic<bool>& stop) { Estimate(stop); });
   }
 }
@@ -31,7 +28,6 @@ FirstBoardWatch::~FirstBoardWatch() {
   }
   wake_.notify_one();
   estimator_.reset();
-  SearchWatched = nullptr;
 }
 
 FirstBoardSearch FirstBoardWatch::Now() {
@@ -83,7 +79,7 @@ void FirstBoardWatch::Estimate(const std::atomic<bool>& stop) {
       probes = 0;
     }
     if (probes < MostProbes) {
-      sum += RowBranchSteps(row_, side_, target_, prefix, RoundProbes,
+      sum += RowBranchSteps(*puzzle_.kind, puzzle_.side, puzzle_.target, prefix, RoundProbes,
                             static_cast<std::uint64_t>(probes) + enteredAt) *
              RoundProbes;
       probes += RoundProbes;

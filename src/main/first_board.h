@@ -14,12 +14,11 @@
 #include "rules/rules.h"
 #include "search/search.h"
 
-// Watches the walk that runs on the thread that makes it (through SearchWatched) and, while
-// found() says no board is found yet, estimates the branch in hand on a thread of its own.
+// Watches the walk that posts to Watch() and, while found() says no board is found yet,
+// estimates the branch in hand on a thread of its own.
 class FirstBoardWatch {
 public:
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  FirstBoardWatch(const PieceRow& row, int side, int target, std::function<bool()> found);
+  FirstBoardWatch(const Case& puzzle, std::function<bool()> found);
   ~FirstBoardWatch();
   FirstBoardWatch(const FirstBoardWatch&) = delete;
   FirstBoardWatch& operator=(const FirstBoardWatch&) = delete;
@@ -27,12 +26,13 @@ public:
   // Any thread.
   FirstBoardSearch Now();
 
+  // Where the walk posts its steps and path: its limits' watch.
+  SearchWatch& Watch() { return watch_; }
+
 private:
   void Estimate(const std::atomic<bool>& stop);
 
-  const PieceRow& row_;
-  const int side_;
-  const int target_;
+  const Case puzzle_;
   const std::function<bool()> found_;
   SearchWatch watch_;
   std::mutex mutex_; // guards latest_, enteredAt_ and ending_

@@ -39,5 +39,5 @@ int main(int argc, char* argv[]) {
   options.progressOnTerminal = ::isatty(STDERR_FILENO) == 1;
   options.progressFreshLine =
       options.progressOnTerminal && ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDIN_FILENO) == 0;
-  return RunProgram(std::cin, std::cout, std::cerr, Search, options);
+  return RunProgram(std::cin, std::cout, std::cerr, Walk, options);
 }

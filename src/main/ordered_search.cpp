@@ -173,9 +173,10 @@ private:
 };
 
 // One searching thread: pieces until none is left, each searched in its range.
-void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch, std::size_t batch) {
-  SearchWatched = &watch;
-  const std::size_t blockSize = BlockSize();
+void SearchPieces(const Case& puzzle, Pieces& pieces, SearchWatch& watch, std::size_t batch) {
+  SearchLimits limits;
+  limits.watch = &watch;
+  const std::size_t blockSize = BlockSizeOf(puzzle.side);
   std::string blocks;
   while (Piece* piece = pieces.Take()) {
     bool going = true;
@@ -183,12 +184,12 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch, std::
     // thread's earlier pieces stand beside them.
     std::uint64_t steps = 0;
     watch.steps.store(0, std::memory_order_relaxed);
-    SearchRange(
-        row, {piece->from, piece->to},
-        [&] {
+    Walk(
+        puzzle, {piece->from, piece->to}, limits,
+        [&](const Board& board) {
           const std::size_t end = blocks.size();
           blocks.resize(end + blockSize);
-          FormatBlock(blocks.data() + end);
+          FormatBoard(board, blocks.data() + end);
           if (blocks.size() >= batch) {
             going = pieces.Hand(*piece, blocks, false);
           }
@@ -201,23 +202,22 @@ void SearchPieces(const PieceRow& row, Pieces& pieces, SearchWatch& watch, std::
       break;
     }
   }
-  SearchWatched = nullptr;
 }
 
-int PiecesRows(int prefixRows) { return prefixRows > 0 ? prefixRows : PrefixRows(M); }
+int PiecesRows(int side, int prefixRows) { return prefixRows > 0 ? prefixRows : PrefixRows(side); }
 
 // Cuts range into pieces at the prefixes of rows rows, in order.
-void CutRange(const PieceRow& row, const BoardRange& range, int rows, Pieces& pieces) {
+void CutRange(const Case& puzzle, const BoardRange& range, int rows, Pieces& pieces) {
   // The first piece starts where the range does: at the start of the order in place of the
   // first prefix, or before every prefix handed over.
   bool first = !range.from;
   if (range.from) {
     pieces.Add(range.from);
   }
-  RowPrefixes(row, rows, range, [&] {
+  RowPrefixes(puzzle, rows, range, [&](const Board& board) {
     std::optional<Placement> prefix;
     if (!first) {
-      prefix = CurrentPlacement();
+      prefix = PlacementOf(board);
       // A prefix at or after the end of the range starts no piece of it.
       if (range.to && ComparePlacements(*prefix, *range.to) >= 0) {
         return false;
@@ -241,11 +241,11 @@ void EndAll(Pieces& pieces, std::thread& generator, std::vector<std::thread>& se
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int prefixRows) {
+bool BoardInRange(const Case& puzzle, const BoardRange& range, int threads, int prefixRows) {
   threads = std::max(1, threads);
   Pieces pieces(threads);
-  std::thread generator(CutRange, std::cref(row), std::cref(range), PiecesRows(prefixRows),
-                        std::ref(pieces));
+  std::thread generator(CutRange, std::cref(puzzle), std::cref(range),
+                        PiecesRows(puzzle.side, prefixRows), std::ref(pieces));
   std::atomic<bool> found{false};
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<std::size_t>(threads));
@@ -253,7 +253,7 @@ bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int
     searchers.emplace_back([&] {
       std::string none;
       while (Piece* piece = pieces.Take()) {
-        SearchRange(row, {piece->from, piece->to}, [&found] {
+        Walk(puzzle, {piece->from, piece->to}, {}, [&found](const Board& /*board*/) {
           found.store(true);
           return false;
         });
@@ -276,20 +276,20 @@ bool BoardInRange(const PieceRow& row, const BoardRange& range, int threads, int
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-bool OrderedSearch(const PieceRow& row, const BoardRange& range, std::vector<SearchWatch>& watches,
+bool OrderedSearch(const Case& puzzle, const BoardRange& range, std::vector<SearchWatch>& watches,
                    BlockWriter& writer, int prefixRows) {
   const int threads = std::max(1, static_cast<int>(watches.size()));
   Pieces pieces(threads);
-  std::thread generator(CutRange, std::cref(row), std::cref(range), PiecesRows(prefixRows),
-                        std::ref(pieces));
+  std::thread generator(CutRange, std::cref(puzzle), std::cref(range),
+                        PiecesRows(puzzle.side, prefixRows), std::ref(pieces));
   std::vector<std::thread> searchers;
   searchers.reserve(static_cast<std::size_t>(threads));
   for (SearchWatch& watch : watches) {
-    searchers.emplace_back(SearchPieces, std::cref(row), std::ref(pieces), std::ref(watch),
+    searchers.emplace_back(SearchPieces, std::cref(puzzle), std::ref(pieces), std::ref(watch),
                            BatchFor(threads));
   }
   // This thread hands the blocks over, piece after piece.
-  const std::size_t blockSize = BlockSize();
+  const std::size_t blockSize = BlockSizeOf(puzzle.side);
   bool whole = true;
   std::string blocks;
   while (pieces.Next(blocks)) {

@@ -47,7 +47,7 @@ std::optional<SolutionHold> Hold(std::ostream& err) {
 
 } // namespace
 
-int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFunction search,
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunction search,
                const RunOptions& given, const Counting& counting) {
   // The threads, settled once for every part of the run: as asked, or the cores it may use.
   RunOptions options = given;
@@ -77,26 +77,28 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
       return FileFailure(err, "empty", error);
     }
   }
+  // The dialogue has set the board's side and the target; past here the run takes them as one
+  // value.
+  const Case puzzle{FindPiece(figure), M, N};
   if (end == DialogueEnd::NoSuchFigure) {
     // The answer is the dialogue's own last line, or the count line.
     if (options.check) {
       out.flush();
-      const int status = CheckFile({options, counting, nullptr, search, {}, nullptr}, out);
+      const int status = CheckFile({options, counting, puzzle, search, {}, nullptr}, out);
       return std::max(status, Flushed(out, err, "the check", earlier));
     }
     if (options.count) {
-      CountBoards({options, counting, nullptr, search, {}, nullptr}, out, err);
+      CountBoards({options, counting, puzzle, search, {}, nullptr}, out, err);
       return Flushed(out, err, "the count", earlier);
     }
     return Flushed(out, err, "the dialogue", earlier);
   }
-  const PieceRow& row = *FindPiece(figure);
   // A part's range and size come with the cut points, which a resumed part needs first.
   std::optional<PartPlan> plan;
   if (options.parts > 1) {
-    plan = PlanParts(row, M, N, options.parts, options.threads);
+    plan = PlanParts(*puzzle.kind, puzzle.side, puzzle.target, options.parts, options.threads);
   }
-  Run run{options, counting, &row, search, {}, plan ? &*plan : nullptr};
+  Run run{options, counting, puzzle, search, {}, plan ? &*plan : nullptr};
   if (options.check) {
     out.flush();
     const int status = CheckFile(run, out);
@@ -106,9 +108,9 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, SearchFun
     // Sizing what is left reads the file as continuing it does, and cuts nothing.
     out.flush();
     const std::optional<StartPoint> point =
-        ResumePoint(row, err, search, !options.count, FirstBoardFor,
+        ResumePoint(puzzle, err, search, !options.count, FirstBoardFor,
                     plan ? PartRange(*plan, options.part) : BoardRange{},
-                    ExactTotal(row, options, counting, run.plan));
+                    ExactTotal(puzzle, options, counting, run.plan));
     if (!point) {
       return 1;
     }

@@ -40,6 +40,5 @@ struct Counting {
 // With given.count the solution file is left alone and a line on out gives the boards and
 // bytes the run would write; with given.progress err shows how far the search has got and,
 // once counting says, what share of the run that is.
-int RunProgram(std::istream& in, std::ostream& out, std::ostream& err,
-               SearchFunction search = Search, const RunOptions& given = {},
-               const Counting& counting = {});
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunction search = Walk,
+               const RunOptions& given = {}, const Counting& counting = {});

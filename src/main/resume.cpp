@@ -1,5 +1,6 @@
 #include "main/resume.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -16,8 +17,11 @@ namespace {
 enum class FirstBoard { Found, NoBoard, NotInTime };
 
 // Looks for the run's first board on a thread of its own for up to span; leaves it in first.
-FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const BoardRange& part,
+FirstBoard FindFirstBoard(const Case& puzzle, WalkFunction search, const BoardRange& part,
                           std::chrono::milliseconds span, Placement& first) {
+  std::atomic<bool> stop{false};
+  SearchLimits limits;
+  limits.stop = &stop;
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -25,15 +29,15 @@ FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const Boar
   std::thread walker([&] {
     Placement board;
     bool any = false;
-    const std::function<bool()> take = [&] {
-      board = CurrentPlacement();
+    const BoardVisitor take = [&](const Board& found) {
+      board = PlacementOf(found);
       any = true;
       return false;
     };
     if (part.from || part.to) {
-      SearchRange(row, part, take);
+      Walk(puzzle, part, limits, take);
     } else {
-      search(row, take, nullptr);
+      search(puzzle, {}, limits, take, nullptr);
     }
     const std::lock_guard<std::mutex> lock(mutex);
     first = std::move(board);
@@ -47,23 +51,23 @@ FirstBoard FindFirstBoard(const PieceRow& row, SearchFunction search, const Boar
     inTime = ended.wait_for(lock, span, [&] { return done; });
   }
   if (!inTime) {
-    SearchStop = true;
+    stop = true;
   }
   walker.join();
-  SearchStop = false;
   // A walk stopped just as it found the board found it all the same.
   return found ? FirstBoard::Found : inTime ? FirstBoard::NoBoard : FirstBoard::NotInTime;
 }
 
 // What the number of blocks says against the run's counts: more than its total, or not the
 // boards that its first and last blocks enclose; or nothing.
-std::string CountFault(const PieceRow& row, std::uint64_t blocks, const Placement& first,
+std::string CountFault(const Case& puzzle, std::uint64_t blocks, const Placement& first,
                        const Placement& last, const std::optional<mpz_class>& total) {
   const mpz_class held = static_cast<unsigned long>(blocks);
   if (total && held > *total) {
     return "it holds " + BoardsWord(blocks) + ", more than the " + total->get_str() + " of the run";
   }
-  if (const std::optional<BoardsBefore> before = BoardsBefore::Make(row, M, N)) {
+  if (const std::optional<BoardsBefore> before =
+          BoardsBefore::Make(*puzzle.kind, puzzle.side, puzzle.target)) {
     const mpz_class enclosed = before->Before(last) - before->Before(first) + 1;
     if (enclosed != held) {
       return "it holds " + BoardsWord(blocks) + " where its first and last blocks enclose " +
@@ -77,15 +81,15 @@ std::string CountFault(const PieceRow& row, std::uint64_t blocks, const Placemen
 // Whether the whole blocks of check stand where the run's boards do: the first the run's (or
 // part's) first board, the last within the part, their number what the counts say; what does
 // not fit, or nothing, with where the run goes on from in start.
-std::string EndsFault(const PieceRow& row, SearchFunction search,
+std::string EndsFault(const Case& puzzle, WalkFunction search,
                       std::chrono::milliseconds firstBoardFor, const BoardRange& part,
                       const std::optional<mpz_class>& total, const FileCheck& check,
                       StartPoint& start) {
   const bool inPart = part.from || part.to;
-  const Placement firstBlock = BlockPieces(check.first);
-  const Placement lastBlock = BlockPieces(check.last);
+  const Placement firstBlock = BlockPieces(check.first, puzzle.side);
+  const Placement lastBlock = BlockPieces(check.last, puzzle.side);
   Placement first;
-  const FirstBoard found = FindFirstBoard(row, search, part, firstBoardFor, first);
+  const FirstBoard found = FindFirstBoard(puzzle, search, part, firstBoardFor, first);
   if ((found != FirstBoard::NotInTime && (found == FirstBoard::NoBoard || first != firstBlock)) ||
       (part.from && ComparePlacements(firstBlock, *part.from) < 0)) {
     return inPart ? "its first block is not the first board of this part"
@@ -94,11 +98,11 @@ std::string EndsFault(const PieceRow& row, SearchFunction search,
   if (part.to && ComparePlacements(lastBlock, *part.to) >= 0) {
     return "its last block lies past the end of this part";
   }
-  if (std::string fault = CountFault(row, check.boards, firstBlock, lastBlock, total);
+  if (std::string fault = CountFault(puzzle, check.boards, firstBlock, lastBlock, total);
       !fault.empty()) {
     return fault;
   }
-  start.from = PlacementAfter(lastBlock, M > 0 ? M : 0);
+  start.from = PlacementAfter(lastBlock, puzzle.side > 0 ? puzzle.side : 0);
   // After the part's last board nothing of the part follows.
   start.complete = !start.from || (part.to && ComparePlacements(*start.from, *part.to) >= 0);
   return {};
@@ -113,26 +117,27 @@ BoardRange RestOf(const StartPoint& start, const BoardRange* part) {
   return {start.from, std::nullopt};
 }
 
-bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
-              const BoardRange* part, const std::function<bool()>& emit) {
+bool WalkRest(const Case& puzzle, WalkFunction search, const StartPoint& start,
+              const BoardRange* part, const SearchLimits& limits, const BoardVisitor& visit) {
   if (start.complete) {
     return true;
   }
   if (part == nullptr && !start.from) {
-    return search(row, emit, nullptr);
+    return search(puzzle, {}, limits, visit, nullptr);
   }
-  return SearchRange(row, RestOf(start, part), emit);
+  return Walk(puzzle, RestOf(start, part), limits, visit);
 }
 
 // The boards of the run, or of its part, where they are counted exactly; else nothing.
-std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
+std::optional<mpz_class> ExactTotal(const Case& puzzle, const RunOptions& options,
                                     const Counting& counting, const PartPlan* plan) {
   if (plan != nullptr) {
     const Sizing size = SizePart(*plan, options.part);
     return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
   }
-  return counting.exact != nullptr ? counting.exact(row, M, N, nullptr, options.threads)
-                                   : std::nullopt;
+  return counting.exact != nullptr
+             ? counting.exact(*puzzle.kind, puzzle.side, puzzle.target, nullptr, options.threads)
+             : std::nullopt;
 }
 
 std::string PartOption(const RunOptions& options) {
@@ -151,11 +156,11 @@ std::string HowToGoOn(std::uint64_t boards, const RunOptions& options) {
          part + " with the same replies continues it";
 }
 
-std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search,
+std::optional<StartPoint> ResumePoint(const Case& puzzle, std::ostream& err, WalkFunction search,
                                       bool cut, std::chrono::milliseconds firstBoardFor,
                                       const BoardRange& part, const std::optional<mpz_class>& total,
                                       std::string* refusal) {
-  const FileCheck check = CheckSolutionFile(SolutionFileName, row);
+  const FileCheck check = CheckSolutionFile(SolutionFileName, puzzle);
   auto refuse = [&err, refusal](const std::string& why) {
     if (refusal != nullptr) {
       *refusal = why;
@@ -171,13 +176,15 @@ std::optional<StartPoint> ResumePoint(const PieceRow& row, std::ostream& err, Se
   start.held = check.boards;
   start.torn = cut ? 0 : check.torn;
   if (check.boards > 0) {
-    if (const std::string fault = EndsFault(row, search, firstBoardFor, part, total, check, start);
+    if (const std::string fault =
+            EndsFault(puzzle, search, firstBoardFor, part, total, check, start);
         !fault.empty()) {
       return refuse(fault);
     }
   }
   if (cut && check.torn > 0) {
-    if (const int error = CutSolutionFile(SolutionFileName, check.boards * BlockSize())) {
+    if (const int error =
+            CutSolutionFile(SolutionFileName, check.boards * BlockSizeOf(puzzle.side))) {
       return refuse(std::string("cannot cut its torn last block: ") + std::strerror(error));
     }
     err << "placements: cut the torn last block of " << SolutionFileName << ", " << check.torn

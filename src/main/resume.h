@@ -24,7 +24,7 @@ struct StartPoint {
 // against; past it a first block that is a board of this run stands.
 inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 
-// Checks the solution file as the start of this run (kind row, side M, target N), or of the
+// Checks the solution file as the start of the run of puzzle, or of the
 // part of it that part covers, and, when cut, takes a torn last block off with one line on err.
 // The point to start from, or nothing after one line on err saying what does not fit; a
 // refused file is left as it was.
@@ -33,7 +33,7 @@ inline constexpr std::chrono::milliseconds FirstBoardFor{1000};
 // those that its first and last blocks enclose. refusal, when given, takes what does not fit
 // (without the line's lead) instead of err.
 std::optional<StartPoint>
-ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search, bool cut,
+ResumePoint(const Case& puzzle, std::ostream& err, WalkFunction search, bool cut,
             std::chrono::milliseconds firstBoardFor = FirstBoardFor, const BoardRange& part = {},
             const std::optional<mpz_class>& total = std::nullopt, std::string* refusal = nullptr);
 
@@ -41,18 +41,18 @@ ResumePoint(const PieceRow& row, std::ostream& err, SearchFunction search, bool 
 // on.
 BoardRange RestOf(const StartPoint& start, const BoardRange* part);
 
-// Walks what a run has left, handing each board to emit: the part's stretch of the order, or
-// the whole order, from start's board on; nothing once the file is complete. False when emit
-// or the search's allowance ended the walk early.
-bool WalkRest(const PieceRow& row, SearchFunction search, const StartPoint& start,
-              const BoardRange* part, const std::function<bool()>& emit);
+// Walks what a run has left, handing each board to visit: the part's stretch of the order, or
+// the whole order, from start's board on; nothing once the file is complete. False when visit
+// or the limits ended the walk early.
+bool WalkRest(const Case& puzzle, WalkFunction search, const StartPoint& start,
+              const BoardRange* part, const SearchLimits& limits, const BoardVisitor& visit);
 
 // What a run that ends early says of the file: how many boards it holds and the whole command
 // that goes on from there (with the part it writes), or that nothing was written.
 std::string HowToGoOn(std::uint64_t boards, const RunOptions& options);
 
 // The boards of the run, or of its part in plan, where they are counted exactly; else nothing.
-std::optional<mpz_class> ExactTotal(const PieceRow& row, const RunOptions& options,
+std::optional<mpz_class> ExactTotal(const Case& puzzle, const RunOptions& options,
                                     const Counting& counting, const PartPlan* plan);
 
 // " --part K/N" for a run in parts, else nothing.

@@ -5,7 +5,7 @@
 #include "main/program.h"
 #include "main/resume.h"
 #include "parts/cut_points.h"
-#include "rules/rules.h"
+#include "rules/case.h"
 #include "search/search.h"
 
 // Built once the dialogue is complete and handed to the run that writes, sizes or checks the
@@ -13,8 +13,8 @@
 struct Run {
   const RunOptions& options;
   const Counting& counting;
-  const PieceRow* row = nullptr;  // the kind; none for a figure the dialogue does not know
-  SearchFunction search = Search; // the search to run (the tests swap it)
+  Case puzzle{};                  // the replies; no kind for a figure the dialogue does not know
+  WalkFunction search = Walk;     // the search of the whole order (the tests swap it)
   StartPoint start;               // where the file leaves off (--resume), else the start
   const PartPlan* plan = nullptr; // the cut points, with --part
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <limits>
 #include <optional>
 
 #include "board/board.h"
@@ -26,24 +25,23 @@ struct WalkCount {
 class CountingWalk {
 public:
   // part: the stretch of the order to walk, none for the whole run.
-  CountingWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
+  CountingWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
                const RunOptions& options, std::uint64_t steps, const StartPoint& start,
                const BoardRange* part = nullptr)
-      : walk_([this, &row, search, steps, &start, part](const std::atomic<bool>& /*stop*/) {
+      : walk_([this, &puzzle, search, steps, &start, part](const std::atomic<bool>& /*stop*/) {
           // Ends within its allowance, so that where it ends is the same on any machine.
-          SearchAllowance = AllowanceFor(row, steps);
-          const std::function<bool()> count = [this] {
+          SearchLimits limits;
+          limits.allowance = AllowanceFor(*puzzle.kind, steps);
+          const BoardVisitor count = [this](const Board& /*board*/) {
             boards_.store(boards_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return true;
           };
           // A resumed run walks what is left after the file's last board.
-          const bool whole = WalkRest(row, search, start, part, count);
-          SearchAllowance = std::numeric_limits<std::uint64_t>::max();
-          whole_ = whole;
+          whole_ = WalkRest(puzzle, search, start, part, limits, count);
         }) {
     if (options.progress) {
       progress_.emplace(
-          err, options.progressOnTerminal, "counted", BlockSize(),
+          err, options.progressOnTerminal, "counted", BlockSizeOf(puzzle.side),
           [this] { return boards_.load(std::memory_order_relaxed); }, options.progressFreshLine);
     }
   }
@@ -86,17 +84,17 @@ Estimate Remaining(Estimate estimate, std::uint64_t held) {
 
 // The count of a kind without an exact method: the walk, and the estimate beside it where the
 // walk does not end at once.
-Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search,
+Sizing CountByWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
                    const RunOptions& options, const Counting& counting, const StartPoint& start) {
   Sizing sizing;
-  CountingWalk walk(row, err, search, options, counting.walkSteps, start);
+  CountingWalk walk(puzzle, err, search, options, counting.walkSteps, start);
   Estimate estimate;
   std::optional<Beside> estimator;
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
-    estimator.emplace([&estimate, &counting, &row, side = M, target = N,
-                       threads = options.threads](const std::atomic<bool>& stop) {
-      estimate = counting.estimate(row, side, target, &stop, threads);
-    });
+    estimator.emplace(
+        [&estimate, &counting, puzzle, threads = options.threads](const std::atomic<bool>& stop) {
+          estimate = counting.estimate(*puzzle.kind, puzzle.side, puzzle.target, &stop, threads);
+        });
   }
   const WalkCount walked = walk.Join();
   if (estimator) {
@@ -106,7 +104,8 @@ Sizing CountByWalk(const PieceRow& row, std::ostream& err, SearchFunction search
   if (!walked.whole && !estimator && counting.estimate != nullptr) {
     // Stopped at its allowance before the estimate was started: the line must not depend on
     // when that was.
-    estimate = counting.estimate(row, M, N, nullptr, options.threads);
+    estimate =
+        counting.estimate(*puzzle.kind, puzzle.side, puzzle.target, nullptr, options.threads);
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
@@ -132,8 +131,9 @@ Sizing LessHeld(Sizing sizing, std::uint64_t held) {
 } // namespace
 
 void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
-  const PieceRow* const row = run.row;
-  const SearchFunction search = run.search;
+  const Case& puzzle = run.puzzle;
+  const PieceRow* const row = puzzle.kind;
+  const WalkFunction search = run.search;
   const RunOptions& options = run.options;
   const Counting& counting = run.counting;
   const StartPoint& start = run.start;
@@ -144,7 +144,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
     if (sizing.form != SizingForm::Exact) {
       // The part's own walk, within the same allowance: its count where it ends.
       const BoardRange range = PartRange(*plan, options.part);
-      CountingWalk walk(*row, err, search, options, counting.walkSteps, start, &range);
+      CountingWalk walk(puzzle, err, search, options, counting.walkSteps, start, &range);
       const WalkCount walked = walk.Join();
       if (walked.whole) {
         sizing.form = SizingForm::Exact;
@@ -156,7 +156,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact(*row, M, N, nullptr, options.threads);
+      exact = counting.exact(*row, puzzle.side, puzzle.target, nullptr, options.threads);
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.
@@ -165,10 +165,10 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
         sizing.boards = 0;
       }
     } else {
-      sizing = CountByWalk(*row, err, search, options, counting, start);
+      sizing = CountByWalk(puzzle, err, search, options, counting, start);
     }
   }
-  out << '\n' << SizingLine(sizing, BlockSize());
+  out << '\n' << SizingLine(sizing, BlockSizeOf(puzzle.side));
   if (start.held > 0) {
     out << ", after the " << BoardsWord(start.held) << ' ' << SolutionFileName << " holds";
   }

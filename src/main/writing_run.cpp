@@ -63,8 +63,11 @@ FirstBoardSearch HowFar(std::optional<FirstBoardWatch>& firstBoard,
 // Works out the run's total beside the search and hands it to progress: exactly where a method
 // applies, else an estimate; never by a walk, which would be the run itself. Stopped when the
 // run ends first.
-void TotalFor(const PieceRow& row, int side, int target, const Counting& counting, int threads,
-              Progress& progress, const std::atomic<bool>& stop) {
+void TotalFor(const Case& puzzle, const Counting& counting, int threads, Progress& progress,
+              const std::atomic<bool>& stop) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   std::optional<mpz_class> exact;
   if (counting.exact != nullptr) {
     exact = counting.exact(row, side, target, &stop, threads);
@@ -83,14 +86,14 @@ void TotalFor(const PieceRow& row, int side, int target, const Counting& countin
 
 // Searches and hands every board to the writer thread; returns the exit status.
 int WriteBoards(const Run& run, std::ostream& err) {
-  const PieceRow& row = *run.row;
-  const SearchFunction search = run.search;
+  const Case& puzzle = run.puzzle;
+  const WalkFunction search = run.search;
   const RunOptions& options = run.options;
   const Counting& counting = run.counting;
   const StartPoint& start = run.start;
   const PartPlan* const plan = run.plan;
   const int threads = options.threads;
-  const bool sideBySide = SearchesSideBySide(row, search, threads);
+  const bool sideBySide = SearchesSideBySide(puzzle, search, threads);
   // Each searching thread's steps, or the single search's watch: the status shows how far the
   // search has got while no board is found yet. Made first, so that they outlast the status,
   // which asks them up to the last line.
@@ -102,7 +105,7 @@ int WriteBoards(const Run& run, std::ostream& err) {
   // A signal ends the process on the writer's thread, the search and the total still running;
   // they write nothing to err, so the last lines are the writer's.
   BlockWriter writer(
-      SolutionFileName, BlockSize(), BlockWriter::DefaultRoom,
+      SolutionFileName, BlockSizeOf(puzzle.side), BlockWriter::DefaultRoom,
       [&err, &shown, &options, held = start.held](std::uint64_t written, int signal) {
         if (Progress* const status = shown.load(std::memory_order_acquire)) {
           status->Finish(false);
@@ -113,11 +116,11 @@ int WriteBoards(const Run& run, std::ostream& err) {
       });
   std::optional<Beside> total;
   if (options.progress && !sideBySide) {
-    firstBoard.emplace(row, M, N, [&writer] { return writer.Written() > 0; });
+    firstBoard.emplace(puzzle, [&writer] { return writer.Written() > 0; });
   }
   if (options.progress) {
     progress.emplace(
-        err, options.progressOnTerminal, "written", BlockSize(),
+        err, options.progressOnTerminal, "written", BlockSizeOf(puzzle.side),
         [&writer, held = start.held] { return held + writer.Written(); }, options.progressFreshLine,
         start.held, [&firstBoard, &watches] { return HowFar(firstBoard, watches); });
     shown.store(&*progress, std::memory_order_release);
@@ -125,21 +128,25 @@ int WriteBoards(const Run& run, std::ostream& err) {
       SetPartTotal(*progress, *plan, options.part);
     } else {
       // Beside the search, which has the threads, the total takes few.
-      total.emplace([&row, &counting, &progress, side = M, target = N,
+      total.emplace([puzzle, &counting, &progress,
                      few = std::min(threads, CountThreads)](const std::atomic<bool>& stop) {
-        TotalFor(row, side, target, counting, few, *progress, stop);
+        TotalFor(puzzle, counting, few, *progress, stop);
       });
     }
   }
-  const std::function<bool()> emit = [&writer] { return writer.PutBoard(); };
+  const BoardVisitor put = [&writer](const Board& board) { return writer.PutBoard(board); };
+  SearchLimits limits;
+  if (firstBoard) {
+    limits.watch = &firstBoard->Watch();
+  }
   std::optional<BoardRange> part;
   if (plan != nullptr) {
     part = PartRange(*plan, options.part);
   }
   const bool whole =
       sideBySide && !start.complete
-          ? OrderedSearch(row, RestOf(start, part ? &*part : nullptr), watches, writer)
-          : WalkRest(row, search, start, part ? &*part : nullptr, emit);
+          ? OrderedSearch(puzzle, RestOf(start, part ? &*part : nullptr), watches, writer)
+          : WalkRest(puzzle, search, start, part ? &*part : nullptr, limits, put);
   const int error = writer.Finish();
   total.reset();
   if (progress) {

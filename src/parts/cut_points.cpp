@@ -480,15 +480,11 @@ constexpr std::uint64_t WalkPlanSteps = 12'000'000;
 // walk does not end within its allowance.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int parts) {
-  const std::int32_t keptM = M;
-  const std::int32_t keptN = N;
-  const std::vector<std::vector<std::int32_t>> keptBoard = ChessBoard;
-  M = side;
-  N = target;
-  const std::uint64_t keptAllowance = SearchAllowance;
-  SearchAllowance = AllowanceFor(row, WalkPlanSteps);
+  const Case puzzle{&row, side, target};
+  SearchLimits limits;
+  limits.allowance = AllowanceFor(row, WalkPlanSteps);
   std::uint64_t total = 0;
-  const bool whole = Search(row, [&total] {
+  const bool whole = Walk(puzzle, {}, limits, [&total](const Board& /*board*/) {
     ++total;
     return true;
   });
@@ -524,19 +520,15 @@ std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int 
     std::uint64_t index = 0;
     std::size_t next = 1;
     if (next < starts.size()) {
-      Search(row, [&] {
+      Walk(puzzle, {}, limits, [&](const Board& board) {
         if (index++ == starts[next]) {
-          plan->prefixes[next].start = CurrentPlacement();
+          plan->prefixes[next].start = PlacementOf(board);
           return ++next < starts.size();
         }
         return true;
       });
     }
   }
-  SearchAllowance = keptAllowance;
-  M = keptM;
-  N = keptN;
-  ChessBoard = keptBoard;
   return plan;
 }
 

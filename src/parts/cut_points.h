@@ -38,8 +38,8 @@ struct PartPlan {
 // over parts. A run whose walk ends within a fixed allowance of steps (with walk) is cut at its
 // boards, into parts that differ by one board at most; other runs at prefixes. The plan follows
 // from the arguments alone: the same on every machine, whatever threads (1 or more) share the
-// work. Uses M, N and ChessBoard while it walks and restores them. effort scales the work the
-// rounds of cutting may take (1 for the program, less in tests, which then plan coarser).
+// work. effort scales the work the rounds of cutting may take (1 for the program, less in tests,
+// which then plan coarser).
 PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads = 2,
                    bool walk = true, double effort = 1.0);
 

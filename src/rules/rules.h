@@ -33,15 +33,19 @@ struct AttackSet {
   bool lines;
 };
 
-// True when (x, y) lies on the board of side M.
-inline bool Inside(int x, int y) { return x >= 0 && x < M && y >= 0 && y < M; }
+// True when (x, y) lies on the board of side side; of side M.
+inline bool Inside(int side, int x, int y) { return x >= 0 && x < side && y >= 0 && y < side; }
+inline bool Inside(int x, int y) { return Inside(M, x, y); }
 
-// Calls visit(cx, cy) for each cell of the attack set from (x, y) inside the board, until
-// visit returns false. Returns false when it was stopped that way.
-template <class Visit> bool ForEachAttacked(const AttackSet& set, int x, int y, Visit visit) {
+// Calls visit(cx, cy) for each cell of the attack set from (x, y) inside the board of side side,
+// until visit returns false. Returns false when it was stopped that way.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+template <class Visit>
+bool ForEachAttacked(const AttackSet& set, int side, int x, int y, Visit visit) {
   for (int i = 0; i < set.count; ++i) {
     const Step step = set.steps[i];
-    for (int cx = x + step.dx, cy = y + step.dy; Inside(cx, cy); cx += step.dx, cy += step.dy) {
+    for (int cx = x + step.dx, cy = y + step.dy; Inside(side, cx, cy);
+         cx += step.dx, cy += step.dy) {
       if (!visit(cx, cy)) {
         return false;
       }

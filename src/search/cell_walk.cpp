@@ -19,11 +19,15 @@ namespace {
 // Their bound, for each partition of the kind: every group holds at most its capacity,
 // and at most its cells ahead that no placed piece attacks. The smaller of the
 // partitions' sums holds; for a colour-blind kind, each colour on its own.
-class Walk {
+class CellWalker {
 public:
-  Walk(const PieceRow& row, const Emit& emit, const StepProbe* probe, RangeEnds* ends)
-      : row_(row), emit_(emit), probe_(probe), ends_(ends != nullptr ? *ends : whole_),
-        cells_(M * M), attacked_(cells_, 0) {
+  CellWalker(const WalkFrame& frame, const StepProbe* probe)
+      : row_(*frame.puzzle.kind), visit_(frame.visit), limits_(frame.limits), probe_(probe),
+        ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
+        board_(static_cast<std::size_t>(side_),
+               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
+        cells_(side_ * side_), attacked_(cells_, 0) {
+    const PieceRow& row = row_;
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
       if (group == nullptr) {
@@ -34,7 +38,7 @@ public:
       partition.free.assign(cells_, 0);
       partition.colourOf.assign(cells_, 0);
       for (int cell = 0; cell < cells_; ++cell) {
-        const int id = group(M, cell / M, cell % M);
+        const int id = group(side_, cell / side_, cell % side_);
         partition.groupOf[cell] = id;
         partition.colourOf[id] = ColourOf(cell);
         ++partition.free[id];
@@ -57,21 +61,21 @@ public:
       }
     }
     ++visited_;
-    if (StopAsked(visited_)) {
+    if (StopAsked(limits_, visited_)) {
       return false;
     }
-    if (placed == N) {
-      return (Tracked && ends_.BeforeFrom()) || emit_();
+    if (placed == target_) {
+      return (Tracked && ends_.BeforeFrom()) || visit_(board_);
     }
     const int bound = Bound();
     if (probe_ != nullptr) {
-      (*probe_)(WalkStep{cell, placed, bound});
+      (*probe_)(WalkStep{cell, placed, bound, &board_});
     }
-    if (placed + bound < N || cell == cells_) {
+    if (placed + bound < target_ || cell == cells_) {
       return true;
     }
-    const int x = cell / M;
-    const int y = cell % M;
+    const int x = cell / side_;
+    const int y = cell % side_;
     const bool open = attacked_[cell] == 0;
     if (open) {
       ChangeFree(cell, Lost);
@@ -89,7 +93,7 @@ public:
       goOn = choose(&cell, [&] {
         bool goOnWith = true;
         board_[x][y] = 1;
-        if (row_.attackTest(x, y)) {
+        if (Safe(x, y)) {
           Attack(x, y, true);
           goOnWith = From<Tracked>(cell + 1, placed + 1);
           Attack(x, y, false);
@@ -115,7 +119,13 @@ private:
     std::array<int, 2> bound{}; // per colour, the sum over groups of min(free, capacity)
   };
 
-  int ColourOf(int cell) const { return row_.colourBlind ? (cell / M + cell % M) % 2 : 0; }
+  int ColourOf(int cell) const { return row_.colourBlind ? (cell / side_ + cell % side_) % 2 : 0; }
+
+  // The kind's attack test on the walk's board: no cell of the attack set holds a piece.
+  bool Safe(int x, int y) const {
+    return ForEachAttacked(row_.attacks, side_, x, y,
+                           [this](int cx, int cy) { return board_[cx][cy] != 1; });
+  }
 
   int Bound() const {
     int total = 0;
@@ -145,9 +155,9 @@ private:
 
   // Adds (placing) or takes back the attacks of a piece on (x, y) on the cells after it.
   void Attack(int x, int y, bool placing) {
-    const int from = x * M + y;
-    ForEachAttacked(row_.attacks, x, y, [&](int cx, int cy) {
-      const int cell = cx * M + cy;
+    const int from = x * side_ + y;
+    ForEachAttacked(row_.attacks, side_, x, y, [&](int cx, int cy) {
+      const int cell = cx * side_ + cy;
       if (cell > from) {
         if (placing && attacked_[cell]++ == 0) {
           ChangeFree(cell, Lost);
@@ -160,11 +170,13 @@ private:
   }
 
   const PieceRow& row_;
-  const Emit& emit_;
-  std::vector<std::vector<std::int32_t>>& board_ = ChessBoard; // this thread's
+  const BoardVisitor& visit_;
+  const SearchLimits& limits_;
   const StepProbe* probe_;
-  RangeEnds whole_;
   RangeEnds& ends_;
+  const int side_;
+  const int target_;
+  Board board_;
   const int cells_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
@@ -173,10 +185,9 @@ private:
 
 } // namespace
 
-bool CellWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, const StepProbe* probe,
-              RangeEnds* ends) {
-  Walk walk(row, emit, probe, ends);
+bool CellWalk(const WalkFrame& frame, const StepProbe* probe) {
+  CellWalker walk(frame, probe);
   const bool finished = walk.From<true>(0, 0);
-  visited += walk.visited();
+  frame.visited += walk.visited();
   return finished;
 }

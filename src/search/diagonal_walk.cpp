@@ -23,11 +23,14 @@ namespace {
 // goes from one such cell to the next and places the matched cells between them at once.
 class DiagonalWalker {
 public:
-  DiagonalWalker(const Emit& emit, std::uint64_t& visited, const StepProbe* probe, RangeEnds* ends)
-      : emit_(emit), visited_(visited), probe_(probe), ends_(ends != nullptr ? *ends : whole_),
-        side_(M), cells_(M * M) {
+  DiagonalWalker(const WalkFrame& frame, const StepProbe* probe)
+      : visit_(frame.visit), limits_(frame.limits), visited_(frame.visited), probe_(probe),
+        ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
+        cells_(side_ * side_),
+        board_(static_cast<std::size_t>(side_),
+               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)) {
     for (int x = 0; x < side_; ++x) {
-      rows_[x] = ChessBoard[x].data();
+      rows_[x] = board_[x].data();
     }
     for (int colour = 0; colour < 2; ++colour) {
       bound_[colour] = DiagonalMatching(side_, 0, held_, colour, risingOf_[colour]);
@@ -36,18 +39,18 @@ public:
 
   bool From(int cell, int placed) {
     ++visited_;
-    if (StopAsked(visited_)) {
+    if (StopAsked(limits_, visited_)) {
       return false;
     }
-    if (placed == N) {
-      return ends_.BeforeFrom() || emit_();
+    if (placed == target_) {
+      return ends_.BeforeFrom() || visit_(board_);
     }
     const int bound = bound_[0] + bound_[1];
     Probe(cell, placed, bound);
-    if (placed + bound < N) {
+    if (placed + bound < target_) {
       return true;
     }
-    if (placed + bound == N) {
+    if (placed + bound == target_) {
       for (int colour = 0; colour < 2; ++colour) {
         course_[colour] = &CourseAt(colour);
         Plan(colour, cell, nullptr);
@@ -132,11 +135,12 @@ private:
     std::array<Forced, MaskBits> forced;
   };
 
-  // Both colours have their course from cell on, and placed + bound_[0] + bound_[1] == N.
+  // Both colours have their course from cell on, and placed + bound_[0] + bound_[1] is the
+  // target.
   bool Tight(int cell, int placed) {
     ++visited_;
     // Where every board left is tight, the walk steps here alone: the allowance holds here too.
-    if (StopAsked(visited_)) {
+    if (StopAsked(limits_, visited_)) {
       return false;
     }
     Probe(cell, placed, bound_[0] + bound_[1]);
@@ -158,7 +162,7 @@ private:
     const RangeEnds::Next passed =
         ends_.Tracking() ? PassForced(cell, choice, firstForced) : RangeEnds::Next::Go;
     const bool goOn = passed != RangeEnds::Next::Go ? passed == RangeEnds::Next::Skip
-                      : choice == cells_            ? ends_.BeforeFrom() || emit_()
+                      : choice == cells_            ? ends_.BeforeFrom() || visit_(board_)
                                                     : Choose(choice, placed + added);
     for (int colour = 0; colour < 2; ++colour) {
       Course& course = *course_[colour];
@@ -312,7 +316,7 @@ private:
 
   void Probe(int cell, int placed, int bound) const {
     if (probe_ != nullptr) {
-      (*probe_)(WalkStep{cell, placed, bound});
+      (*probe_)(WalkStep{cell, placed, bound, &board_});
     }
   }
 
@@ -331,17 +335,19 @@ private:
     bound_[colour] = DiagonalMatching(side_, from, held_, colour, risingOf_[colour]);
   }
 
-  const Emit& emit_;
+  const BoardVisitor& visit_;
+  const SearchLimits& limits_;
   std::uint64_t& visited_;
   const StepProbe* probe_;
-  RangeEnds whole_;
   RangeEnds& ends_;
   const int side_;
+  const int target_;
   const int cells_;
+  Board board_;
   DiagonalsHeld held_{};
   std::array<Matching, 2> risingOf_{};         // each colour's matching
   int bound_[2] = {0, 0};                      // and its size
-  std::array<std::int32_t*, MaskBits> rows_{}; // ChessBoard's rows
+  std::array<std::int32_t*, MaskBits> rows_{}; // board_'s rows
   std::deque<Course> courses_;                 // by depth of choices
   std::array<Course*, 2> course_{};            // each colour's course, without slack
   int depth_ = 0;
@@ -349,8 +355,7 @@ private:
 
 } // namespace
 
-bool DiagonalWalk(const PieceRow& /*row*/, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe, RangeEnds* ends) {
-  DiagonalWalker walker(emit, visited, probe, ends);
+bool DiagonalWalk(const WalkFrame& frame, const StepProbe* probe) {
+  DiagonalWalker walker(frame, probe);
   return walker.From(0, 0);
 }

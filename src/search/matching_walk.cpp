@@ -20,25 +20,28 @@ namespace {
 // marked noinline keep each of those frames small, under the sanitizers above all.
 class MatchingWalker {
 public:
-  MatchingWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                 const StepProbe* probe, RangeEnds* ends)
-      : emit_(emit), probe_(probe), visited_(visited), ends_(ends != nullptr ? *ends : whole_),
-        cells_(M * M), alive_(cells_, 1), attacked_(cells_, 0), mate_(cells_, None),
+  MatchingWalker(const WalkFrame& frame, const StepProbe* probe)
+      : visit_(frame.visit), limits_(frame.limits), probe_(probe), visited_(frame.visited),
+        ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
+        board_(static_cast<std::size_t>(side_),
+               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
+        cells_(side_ * side_), alive_(cells_, 1), attacked_(cells_, 0), mate_(cells_, None),
         seen_(cells_, 0), parent_(cells_, None), colour_(cells_), rowOf_(cells_), columnOf_(cells_),
-        firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1), rowMask_(M, 0), shown_(M, 0),
-        lastBoard_(M, 0), table_(FirstTableSize, Empty) {
+        firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1), rowMask_(side_, 0), shown_(side_, 0),
+        lastBoard_(side_, 0), table_(FirstTableSize, Empty) {
     for (int cell = 0; cell < cells_; ++cell) {
       firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
-      ForEachAttacked(row.attacks, cell / M, cell % M, [this](int cx, int cy) {
-        neighbours_.push_back(cx * M + cy);
-        return true;
-      });
+      ForEachAttacked(frame.puzzle.kind->attacks, side_, cell / side_, cell % side_,
+                      [this](int cx, int cy) {
+                        neighbours_.push_back(cx * side_ + cy);
+                        return true;
+                      });
     }
     firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
     for (int cell = 0; cell < cells_; ++cell) {
-      rowOf_[cell] = static_cast<std::uint8_t>(cell / M);
-      columnOf_[cell] = static_cast<std::uint8_t>(cell % M);
-      colour_[cell] = static_cast<std::uint8_t>((cell / M + cell % M) % 2);
+      rowOf_[cell] = static_cast<std::uint8_t>(cell / side_);
+      columnOf_[cell] = static_cast<std::uint8_t>(cell % side_);
+      colour_[cell] = static_cast<std::uint8_t>((cell / side_ + cell % side_) % 2);
       ++aliveOf_[colour_[cell]];
       firstAhead_[cell] = static_cast<int>(ahead_.size());
       for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
@@ -56,25 +59,21 @@ public:
     log_.clear();
   }
 
-  // The whole walk; ChessBoard is left empty.
-  bool Walk() {
-    const bool finished = From(0, 0);
-    Show(M, nullptr);
-    return finished;
-  }
+  // The whole walk.
+  bool Walk() { return From(0, 0); }
 
 private:
-  // Writes ChessBoard only where it differs from what it should show: the walk's pieces, and
+  // Writes the board only where it differs from what it should show: the walk's pieces, and
   // from row on, when ahead is given, the rows of ahead. The walk places its pieces in masks
   // alone, and the boards handed over one after the other differ in few rows.
   [[gnu::noinline]] void Show(int row, const std::uint64_t* ahead) {
-    for (int x = 0; x < M; ++x) {
+    for (int x = 0; x < side_; ++x) {
       const std::uint64_t cells = x >= row ? ahead[x - row] : rowMask_[x];
       std::uint64_t change = shown_[x] ^ cells;
       if (change == 0) {
         continue;
       }
-      std::vector<std::int32_t>& line = ChessBoard[x];
+      std::vector<std::int32_t>& line = board_[x];
       for (; change != 0; change &= change - 1) {
         const int y = __builtin_ctzll(change);
         line[y] = static_cast<std::int32_t>(cells >> y & 1U);
@@ -110,14 +109,14 @@ private:
   bool Steps(int cell, int placed) {
     for (;;) {
       ++visited_;
-      if (StopAsked(visited_)) {
+      if (StopAsked(limits_, visited_)) {
         return false;
       }
-      if (placed == N) {
+      if (placed == target_) {
         if (ends_.BeforeFrom()) {
           return true;
         }
-        Show(M, nullptr);
+        Show(side_, nullptr);
         return HandOver();
       }
       const int bound = Bound();
@@ -138,9 +137,9 @@ private:
       // The walk reached the row's first cell with nothing passed in the row since. What it
       // knows of a row holds for all of its boards, so not where the range cuts into them.
       if (reached <= cell - columnOf_[cell] && rowOf_[cell] >= FirstRowKnown && !ends_.Tracking()) {
-        const Known known = Recall(rowOf_[cell], N - placed);
+        const Known known = Recall(rowOf_[cell], target_ - placed);
         // Known to hold no board: fewer pieces than still to place fit from here.
-        if (known == Known::None && Cuts(cell, placed, N - placed - 1)) {
+        if (known == Known::None && Cuts(cell, placed, target_ - placed - 1)) {
           return true;
         }
         if (known == Known::One) {
@@ -209,13 +208,13 @@ private:
   int Bound() const { return aliveOf_[0] + aliveOf_[1] - matched_; }
 
   // Whether bound, a count of what still fits from cell on, is too few to bring placed up to
-  // N; the probe sees every count that may cut.
+  // the target; the probe sees every count that may cut.
   [[gnu::noinline]] bool Cuts(int cell, int placed, int bound) {
     if (probe_ != nullptr) {
-      Show(M, nullptr);
-      (*probe_)({cell, placed, bound});
+      Show(side_, nullptr);
+      (*probe_)({cell, placed, bound, &board_});
     }
-    return placed + bound < N;
+    return placed + bound < target_;
   }
 
   [[gnu::noinline]] void Restore(const Mark& mark) {
@@ -378,7 +377,7 @@ private:
   // Keeps what the walk found from an open row when that was no board or one, while room lasts.
   [[gnu::noinline]] void Remember(const Open& open) {
     const std::uint64_t boards = emitted_ - open.emittedBefore;
-    const auto rowsAhead = static_cast<std::size_t>(M - open.key.row);
+    const auto rowsAhead = static_cast<std::size_t>(side_ - open.key.row);
     if (boards > 1 || (boards == 1 && rows_.size() + rowsAhead > MaxRowsKept) || !MakeRoom()) {
       return;
     }
@@ -392,17 +391,17 @@ private:
     ++stored_;
   }
 
-  // Hands over the one board known from row on: its pieces join those above for emit.
+  // Hands over the one board known from row on: its pieces join those above for the visitor.
   [[gnu::noinline]] bool Replay(int row) {
     Show(row, rows_.data() + found_);
     return HandOver();
   }
 
-  // Hands the board on ChessBoard over, keeping its rows.
+  // Hands the board over, keeping its rows.
   [[gnu::noinline]] bool HandOver() {
     ++emitted_;
     lastBoard_ = shown_;
-    return emit_();
+    return visit_(board_);
   }
 
   enum class Reach : std::uint8_t { Nearby, Everywhere };
@@ -454,11 +453,14 @@ private:
     int mate;
   };
 
-  const Emit& emit_;
+  const BoardVisitor& visit_;
+  const SearchLimits& limits_;
   const StepProbe* probe_;
   std::uint64_t& visited_;
-  RangeEnds whole_;
   RangeEnds& ends_;
+  const int side_;
+  const int target_;
+  Board board_;
   const int cells_;
   std::vector<char> alive_;            // cell ahead, not passed, taken or attacked
   std::vector<int> attacked_;          // placed pieces attacking each cell
@@ -477,7 +479,7 @@ private:
   std::vector<int> left_;                // cells taken out, to bring back
   std::vector<int> run_;                 // forced pieces, to take off again
   std::vector<std::uint64_t> rowMask_;   // pieces placed, a mask a row
-  std::vector<std::uint64_t> shown_;     // what ChessBoard holds, a mask a row
+  std::vector<std::uint64_t> shown_;     // what board_ holds, a mask a row
   std::vector<std::uint64_t> lastBoard_; // the board last handed over, a mask a row
   std::vector<Entry> table_;             // rows known, open addressing
   std::vector<std::uint64_t> rows_;      // the boards known, from their row on
@@ -492,8 +494,7 @@ private:
 
 } // namespace
 
-bool MatchingWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited,
-                  const StepProbe* probe, RangeEnds* ends) {
-  MatchingWalker walker(row, emit, visited, probe, ends);
+bool MatchingWalk(const WalkFrame& frame, const StepProbe* probe) {
+  MatchingWalker walker(frame, probe);
   return walker.Walk();
 }

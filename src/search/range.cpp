@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "board/board.h"
 #include "search/range_ends.h"
-#include "search/walks.h"
 
 int ComparePlacements(const Placement& one, const Placement& other) {
   const std::size_t common = std::min(one.size(), other.size());
@@ -32,12 +30,13 @@ std::optional<Placement> PlacementAfter(const Placement& board, int side) {
   return after;
 }
 
-Placement CurrentPlacement() {
+Placement PlacementOf(const Board& board) {
   Placement placement;
-  for (int x = 0; x < M; ++x) {
-    for (int y = 0; y < M; ++y) {
-      if (ChessBoard[x][y] == 1) {
-        placement.push_back(x * M + y);
+  const int side = static_cast<int>(board.size());
+  for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < side; ++y) {
+      if (board[x][y] == 1) {
+        placement.push_back(x * side + y);
       }
     }
   }
@@ -112,49 +111,4 @@ RangeEnds::Next RangeEnds::Compare(int first, int last, const int* pieces, int c
     onTo_ = order == Order::Same;
   }
   return Next::Go;
-}
-
-bool SearchRange(const PieceRow& row, const BoardRange& range, const std::function<bool()>& emit,
-                 std::uint64_t* visited) {
-  return SearchRangeWith(row.walk, row, range, emit, visited);
-}
-
-bool SearchRangeWith(WalkKind walk, const PieceRow& row, const BoardRange& range,
-                     const std::function<bool()>& emit, std::uint64_t* visited) {
-  if (N < 0 || (N > 0 && M <= 0)) {
-    return true;
-  }
-  ClearBoard();
-  const int cells = M > 0 ? M * M : 0;
-  RangeEnds ends(range, cells);
-  if (ends.Ended()) {
-    return true;
-  }
-  std::uint64_t steps = 0;
-  bool finished = true;
-  if (N == 0) {
-    // The empty board alone, first in the order: before any from that holds a piece; also the
-    // one board of a side of 0 or below.
-    steps = 1;
-    finished = ends.BeforeFrom() || emit();
-  } else {
-    switch (walk) {
-    case WalkKind::Cells:
-      finished = CellWalk(row, emit, steps, nullptr, &ends);
-      break;
-    case WalkKind::Rows:
-      finished = RowWalk(row, emit, steps, &ends);
-      break;
-    case WalkKind::Diagonals:
-      finished = DiagonalWalk(row, emit, steps, nullptr, &ends);
-      break;
-    case WalkKind::Matching:
-      finished = MatchingWalk(row, emit, steps, nullptr, &ends);
-      break;
-    }
-  }
-  if (visited != nullptr) {
-    *visited += steps;
-  }
-  return finished || ends.Ended();
 }

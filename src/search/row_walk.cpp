@@ -18,12 +18,15 @@ namespace {
 // longer take the pieces still missing.
 class RowWalker {
 public:
-  RowWalker(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends,
-            int leafRow = MaskBits + 1)
-      : leafRow_(leafRow), emit_(emit), visited_(visited), ends_(ends != nullptr ? *ends : whole_),
-        side_(M), full_(M == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << M) - 1) {
-    for (int i = 0; i < row.attacks.count; ++i) {
-      const Step step = row.attacks.steps[i];
+  explicit RowWalker(const WalkFrame& frame, int leafRow = MaskBits + 1)
+      : leafRow_(leafRow), visit_(frame.visit), limits_(frame.limits), visited_(frame.visited),
+        ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
+        full_(side_ == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << side_) - 1),
+        board_(static_cast<std::size_t>(side_),
+               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)) {
+    const AttackSet& attacks = frame.puzzle.kind->attacks;
+    for (int i = 0; i < attacks.count; ++i) {
+      const Step step = attacks.steps[i];
       if (step.dx == 1) {
         (step.dy == 0 ? column_ : step.dy > 0 ? falling_ : rising_) = ~std::uint64_t{0};
       }
@@ -42,14 +45,14 @@ public:
     ++visited_;
     entered_[static_cast<std::size_t>(x)] = visited_;
     PostNow(x);
-    if (StopAsked(visited_)) {
+    if (StopAsked(limits_, visited_)) {
       return false;
     }
     // A node of the leaf row stands for its whole subtree (RowPrefixes).
-    if (placed == N || x == leafRow_) {
-      return (Tracked && ends_.BeforeFrom()) || emit_();
+    if (placed == target_ || x == leafRow_) {
+      return (Tracked && ends_.BeforeFrom()) || visit_(board_);
     }
-    const int need = N - placed;
+    const int need = target_ - placed;
     if (x == side_) {
       return true;
     }
@@ -100,27 +103,28 @@ public:
 private:
   // Every PostEvery + 1 steps, where a watch is set: the path to the node of row x.
   void PostNow(int x) const {
-    if ((visited_ & PostEvery) == 0 && SearchWatched != nullptr) {
+    if ((visited_ & PostEvery) == 0 && limits_.watch != nullptr) {
       Post(x);
     }
   }
 
   // Posts the path to the node of row x, which the walk stands on.
   void Post(int x) const {
-    SearchWatch& watch = *SearchWatched;
+    SearchWatch& watch = *limits_.watch;
     const std::lock_guard<std::mutex> lock(watch.mutex);
     watch.columns.assign(columns_.begin(), columns_.begin() + x);
     watch.entered.assign(entered_.begin(), entered_.begin() + x + 1);
   }
 
   const int leafRow_; // the row whose nodes are leaves: past the board for a whole walk
-  const Emit& emit_;
-  std::vector<std::vector<std::int32_t>>& board_ = ChessBoard; // this thread's
+  const BoardVisitor& visit_;
+  const SearchLimits& limits_;
   std::uint64_t& visited_;
-  RangeEnds whole_;
   RangeEnds& ends_;
   const int side_;
+  const int target_;
   const std::uint64_t full_;
+  Board board_;
   // All ones for each downward line the kind attacks along, 0 for the others.
   std::uint64_t column_ = 0;
   std::uint64_t falling_ = 0;
@@ -235,19 +239,19 @@ long double RowBranchSteps(const PieceRow& row, int side, int target,
   return sum / probes;
 }
 
-bool RowPrefixes(const PieceRow& row, int rows, const BoardRange& range,
-                 const std::function<bool()>& emit) {
-  if (M < 1 || N < 1) {
-    return emit();
+bool RowPrefixes(const Case& puzzle, int rows, const BoardRange& range, const BoardVisitor& visit) {
+  if (puzzle.side < 1 || puzzle.target < 1) {
+    const std::size_t side = puzzle.side > 0 ? static_cast<std::size_t>(puzzle.side) : 0;
+    return visit(Board(side, std::vector<std::int32_t>(side, 0)));
   }
-  ClearBoard();
   std::uint64_t steps = 0;
-  RangeEnds ends(range, M * M);
-  RowWalker walker(row, emit, steps, &ends, std::max(0, rows));
+  RangeEnds ends(range, puzzle.side * puzzle.side);
+  const SearchLimits limits;
+  RowWalker walker({puzzle, ends, limits, visit, steps}, std::max(0, rows));
   return walker.Row<true>(0, 0, Lines{0, 0, 0});
 }
 
-bool RowWalk(const PieceRow& row, const Emit& emit, std::uint64_t& visited, RangeEnds* ends) {
-  RowWalker walker(row, emit, visited, ends);
+bool RowWalk(const WalkFrame& frame) {
+  RowWalker walker(frame);
   return walker.Row<true>(0, 0, Lines{0, 0, 0});
 }

@@ -39,10 +39,10 @@ struct SearchCall {
 
 SearchCall searchCall;
 
-bool RecordSearch(const PieceRow& row, const std::function<bool()>& /*emit*/,
-                  std::uint64_t* /*visited*/) {
+bool RecordSearch(const Case& puzzle, const BoardRange& /*range*/, const SearchLimits& /*limits*/,
+                  const BoardVisitor& /*visit*/, std::uint64_t* /*visited*/) {
   Require(!searchCall.made, "the search runs once");
-  searchCall = {true, row.code, M, N};
+  searchCall = {true, puzzle.kind->code, puzzle.side, puzzle.target};
   return true;
 }
 
