@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -43,6 +44,107 @@ long double PartBoards(const PartPlan& plan, int part) {
   return size.form == SizingForm::Exact ? ToLongDouble(size.boards) : size.estimate;
 }
 
+// The largest of the parts' own boards over their mean, walked where the plan puts the run
+// within reach (a walk past it is cut short there, "-").
+std::string CountedBalance(const PieceRow& row, int side, int target, const PartPlan& plan,
+                           int parts) {
+  std::uint64_t all = 0;
+  std::uint64_t most = 0;
+  bool whole = true;
+  for (int part = 1; part <= parts && whole; ++part) {
+    std::uint64_t boards = 0;
+    whole = Walk({&row, side, target}, PartRange(plan, part), {},
+                 [&boards, &all](const Board& /*board*/) {
+                   ++boards;
+                   return static_cast<long double>(all + boards) <= Walkable;
+                 });
+    all += boards;
+    most = std::max(most, boards);
+  }
+  char counted[16] = "-";
+  if (!whole) {
+    std::snprintf(counted, sizeof counted, "-");
+  } else if (all >= 1000U * static_cast<std::uint64_t>(parts)) {
+    std::snprintf(counted, sizeof counted, "%.2f",
+                  static_cast<double>(most) * parts / static_cast<double>(all));
+  } else {
+    std::snprintf(counted, sizeof counted, "(< 1000 N)");
+  }
+  return counted;
+}
+
+// Kings at the maximum (bands) and queens: each estimated prefix sized again with 16 times the
+// walks and other seeds, the parts' balance by those sizes.
+std::string ResizedBalance(int side, int target, bool bands, const PartPlan& plan, int parts) {
+  std::optional<walk::KingsSample> shared;
+  std::optional<walk::KingsCursor> cursor; // the prefixes in order share their rows
+  if (bands) {
+    shared.emplace(side, SharedResizeWalks, ResizeSeed);
+    cursor.emplace(*shared);
+  }
+  long double all = 0;
+  long double most = 0;
+  for (int part = 1; part <= parts; ++part) {
+    long double boards = 0;
+    for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
+         i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
+      const PrefixSize& size = plan.prefixes[i];
+      if (size.exact) {
+        boards += size.estimate;
+      } else if (bands) {
+        boards += cursor->Below(size.start, size.cell);
+      } else {
+        boards +=
+            walk::QueensBelow(side, target, size.start, size.cell, QueenResizeWalks, ResizeSeed + i)
+                .value_or(size.estimate);
+      }
+    }
+    all += boards;
+    most = std::max(most, boards);
+  }
+  char resized[16];
+  std::snprintf(resized, sizeof resized, "%.2Lf", most / (all / parts));
+  return resized;
+}
+
+// One line of the table: the plan of c's run in parts, its sizes, balance and time.
+void PlanLine(const PlanCase& c, int parts) {
+  const PieceRow& row = *FindPiece(c.code);
+  const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
+  const bool check = parts <= Checked;
+  M = c.side;
+  N = target;
+  const auto start = std::chrono::steady_clock::now();
+  const PartPlan plan = PlanParts(row, c.side, target, parts);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  long double total = 0;
+  long double largest = 0;
+  bool exact = true;
+  for (int part = 1; part <= parts; ++part) {
+    exact = exact && SizePart(plan, part).form == SizingForm::Exact;
+    const long double boards = PartBoards(plan, part);
+    total += boards;
+    largest = std::max(largest, boards);
+  }
+  const std::string counted =
+      check && !exact && total <= Walkable ? CountedBalance(row, c.side, target, plan, parts) : "-";
+  const bool bands = row.estimate == EstimateKind::Squares && target == row.maximum(c.side);
+  const bool rows = row.estimate == EstimateKind::Queens;
+  const std::string resized =
+      check && !exact && (bands || rows) ? ResizedBalance(c.side, target, bands, plan, parts) : "-";
+  char name[32];
+  std::snprintf(name, sizeof name, "%s %d / %d", row.name, c.side, target);
+  char balance[16] = "(< 1000 N)";
+  if (total >= 1000.0L * parts) {
+    std::snprintf(balance, sizeof balance, "%.2Lf", largest / (total / parts));
+  }
+  std::printf("%-18s %6d %8s %12.3Lg %10s %10s %8s %8.2f\n", name, parts,
+              exact ? "exact" : "estimate", total, balance, counted.c_str(), resized.c_str(),
+              seconds);
+  std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,95 +171,9 @@ int main(int argc, char** argv) {
   std::printf("%-18s %6s %8s %12s %10s %10s %8s %8s\n", "case", "parts", "sized", "total",
               "max/mean", "counted", "resized", "plan s");
   for (const PlanCase& c : cases) {
-    const PieceRow& row = *FindPiece(c.code);
-    const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
     // The most parts a run takes, for the plan's time: its parts are not walked or sized again.
     for (const int parts : {2, 8, 64, MostParts}) {
-      const bool check = parts <= Checked;
-      M = c.side;
-      N = target;
-      const auto start = std::chrono::steady_clock::now();
-      const PartPlan plan = PlanParts(row, c.side, target, parts);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      long double total = 0;
-      long double largest = 0;
-      bool exact = true;
-      for (int part = 1; part <= parts; ++part) {
-        exact = exact && SizePart(plan, part).form == SizingForm::Exact;
-        const long double boards = PartBoards(plan, part);
-        total += boards;
-        largest = std::max(largest, boards);
-      }
-      // The parts' own boards, walked where the plan puts the run within reach (a walk past
-      // it is cut short there).
-      char counted[16] = "-";
-      if (check && !exact && total <= Walkable) {
-        std::uint64_t all = 0;
-        std::uint64_t most = 0;
-        bool whole = true;
-        for (int part = 1; part <= parts && whole; ++part) {
-          std::uint64_t boards = 0;
-          whole = Walk({&row, c.side, target}, PartRange(plan, part), {},
-                       [&boards, &all](const Board& /*board*/) {
-                         ++boards;
-                         return static_cast<long double>(all + boards) <= Walkable;
-                       });
-          all += boards;
-          most = std::max(most, boards);
-        }
-        if (!whole) {
-          std::snprintf(counted, sizeof counted, "-");
-        } else if (all >= 1000U * static_cast<std::uint64_t>(parts)) {
-          std::snprintf(counted, sizeof counted, "%.2f",
-                        static_cast<double>(most) * parts / static_cast<double>(all));
-        } else {
-          std::snprintf(counted, sizeof counted, "(< 1000 N)");
-        }
-      }
-      // Kings at the maximum past 16 and queens: each estimated prefix sized again with 16
-      // times the walks and other seeds, the parts' balance by those sizes.
-      char resized[16] = "-";
-      const bool bands = row.estimate == EstimateKind::Squares && target == row.maximum(c.side);
-      const bool rows = row.estimate == EstimateKind::Queens;
-      if (check && !exact && (bands || rows)) {
-        std::optional<walk::KingsSample> shared;
-        std::optional<walk::KingsCursor> cursor; // the prefixes in order share their rows
-        if (bands) {
-          shared.emplace(c.side, SharedResizeWalks, ResizeSeed);
-          cursor.emplace(*shared);
-        }
-        long double all = 0;
-        long double most = 0;
-        for (int part = 1; part <= parts; ++part) {
-          long double boards = 0;
-          for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
-               i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
-            const PrefixSize& size = plan.prefixes[i];
-            if (size.exact) {
-              boards += size.estimate;
-            } else if (bands) {
-              boards += cursor->Below(size.start, size.cell);
-            } else {
-              boards += walk::QueensBelow(c.side, target, size.start, size.cell, QueenResizeWalks,
-                                          ResizeSeed + i)
-                            .value_or(size.estimate);
-            }
-          }
-          all += boards;
-          most = std::max(most, boards);
-        }
-        std::snprintf(resized, sizeof resized, "%.2Lf", most / (all / parts));
-      }
-      char name[32];
-      std::snprintf(name, sizeof name, "%s %d / %d", row.name, c.side, target);
-      char balance[16] = "(< 1000 N)";
-      if (total >= 1000.0L * parts) {
-        std::snprintf(balance, sizeof balance, "%.2Lf", largest / (total / parts));
-      }
-      std::printf("%-18s %6d %8s %12.3Lg %10s %10s %8s %8.2f\n", name, parts,
-                  exact ? "exact" : "estimate", total, balance, counted, resized, seconds);
-      std::fflush(stdout);
+      PlanLine(c, parts);
     }
   }
 }

@@ -597,33 +597,6 @@ long double KingsSample::Below(const std::vector<int>& pieces, int cell) const {
 // ends' domains; its forward chains for the columns before done, taken with ahead's; and for
 // the open column, its chains before any domain holds them (open) and those times the
 // completions (weighed), so that the prefixes differing in that column alone cost a sum each.
-struct KingsCursor::State {
-  const KingsSample* sample = nullptr;
-  int band = -1;
-  int above = -1;
-  bool ended = false;
-  Chain::Domain ends;
-  Chain::Domain ahead;
-  Chain::Domain full; // every turn open
-  int done = 0;
-  int open = -1;
-  std::vector<Chain> chains;
-  // By walk: the forward chains, a column after the other; the open column's, left and right.
-  std::vector<std::vector<double>> left, right, openLeft, openRight, weighedLeft, weighedRight;
-  std::vector<double> stepLeft, stepRight;
-};
-
-KingsCursor::KingsCursor(const KingsSample& sample) : state_(std::make_unique<State>()) {
-  state_->sample = &sample;
-  const auto squares = static_cast<std::size_t>(sample.n_);
-  for (std::size_t right = 0; right < 2; ++right) {
-    state_->full.low.at(right).assign(squares, 0);
-    state_->full.high.at(right).assign(squares, sample.n_);
-  }
-}
-
-KingsCursor::~KingsCursor() = default;
-
 namespace {
 
 // The sum of values over the turns in [low, high].
@@ -649,7 +622,100 @@ void Hold(const std::vector<double>& values, int low, int high, std::vector<doub
 
 } // namespace
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+struct KingsCursor::State {
+  const KingsSample* sample = nullptr;
+  int band = -1;
+  int above = -1;
+  bool ended = false;
+  Chain::Domain ends;
+  Chain::Domain ahead;
+  Chain::Domain full; // every turn open
+  int done = 0;
+  int open = -1;
+  std::vector<Chain> chains;
+  // By walk: the forward chains, a column after the other; the open column's, left and right.
+  std::vector<std::vector<double>> left, right, openLeft, openRight, weighedLeft, weighedRight;
+  std::vector<double> stepLeft, stepRight;
+
+  // The chains of band's walks, made afresh; the switch point above bounds the rest.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Prepare(const KingsSample::Sample& walks, int forBand, int squares) {
+    const std::size_t count = walks.points.size();
+    const auto width = static_cast<std::size_t>(squares) + 1;
+    band = forBand;
+    chains.assign(count, Chain(squares));
+    const std::vector<double> columns(width * static_cast<std::size_t>(squares));
+    left.assign(count, columns);
+    right.assign(count, columns);
+    openLeft.assign(count, std::vector<double>(width));
+    openRight = weighedLeft = weighedRight = openLeft;
+    for (std::size_t walk = 0; walk < count; ++walk) {
+      chains[walk].Prepare(walks.points[walk], band + 1);
+    }
+    above = -2;
+  }
+
+  // The switch point of walk in the band below, -1 past the last band.
+  static int BelowOf(const KingsSample::Sample& walks, int band, int squares, std::size_t walk) {
+    return band + 1 < squares ? walks.points[walk][static_cast<std::size_t>(band) + 1] : -1;
+  }
+
+  // Each walk's forward chains from column from up to the open column, held to frame's domain
+  // on the columns before it, and weighed there.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  void Forward(const KingsSample::Sample& walks, const Frame& frame, int squares, int column,
+               int from) {
+    const auto width = static_cast<std::size_t>(squares) + 1;
+    for (std::size_t walk = 0; walk < walks.points.size(); ++walk) {
+      Chain& chain = chains[walk];
+      const int below = BelowOf(walks, band, squares, walk);
+      for (int at = from; at <= column; ++at) {
+        const std::size_t slot = width * static_cast<std::size_t>(at);
+        // A column opened before needs only its domain; the others are stepped to.
+        if (at != open || at != from) {
+          if (at == 0) {
+            chain.Begin(full, openLeft[walk], openRight[walk]);
+          } else {
+            const auto last = static_cast<std::ptrdiff_t>(slot - width);
+            const auto wide = static_cast<std::ptrdiff_t>(width);
+            stepLeft.assign(left[walk].begin() + last, left[walk].begin() + last + wide);
+            stepRight.assign(right[walk].begin() + last, right[walk].begin() + last + wide);
+            chain.Advance(band, below, frame.above, full, at - 1, stepLeft, stepRight,
+                          openLeft[walk], openRight[walk]);
+          }
+        }
+        if (at < column) {
+          const auto side = static_cast<std::size_t>(at);
+          Hold(openLeft[walk], frame.domain.low[0][side], frame.domain.high[0][side], left[walk],
+               slot);
+          Hold(openRight[walk], frame.domain.low[1][side], frame.domain.high[1][side], right[walk],
+               slot);
+        }
+      }
+      chain.Weigh(column, openLeft[walk], openRight[walk], weighedLeft[walk], weighedRight[walk]);
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+      for (auto at = static_cast<std::size_t>(from); at < static_cast<std::size_t>(column); ++at) {
+        ahead.low.at(side)[at] = frame.domain.low.at(side)[at];
+        ahead.high.at(side)[at] = frame.domain.high.at(side)[at];
+      }
+    }
+    done = column;
+    open = column;
+  }
+};
+
+KingsCursor::KingsCursor(const KingsSample& sample) : state_(std::make_unique<State>()) {
+  state_->sample = &sample;
+  const auto squares = static_cast<std::size_t>(sample.n_);
+  for (std::size_t right = 0; right < 2; ++right) {
+    state_->full.low.at(right).assign(squares, 0);
+    state_->full.high.at(right).assign(squares, sample.n_);
+  }
+}
+
+KingsCursor::~KingsCursor() = default;
+
 long double KingsCursor::Below(const std::vector<int>& pieces, int cell) {
   State& state = *state_;
   const KingsSample& sample = *state.sample;
@@ -664,23 +730,8 @@ long double KingsCursor::Below(const std::vector<int>& pieces, int cell) {
     return 0;
   }
   const std::size_t count = walks.points.size();
-  const auto width = static_cast<std::size_t>(squares) + 1;
-  const auto below = [&](std::size_t walk) {
-    return band + 1 < squares ? walks.points[walk][static_cast<std::size_t>(band) + 1] : -1;
-  };
-  // The chains are prepared for the band's walks; the switch point above bounds the rest.
   if (band != state.band) {
-    state.band = band;
-    state.chains.assign(count, Chain(squares));
-    const std::vector<double> columns(width * static_cast<std::size_t>(squares));
-    state.left.assign(count, columns);
-    state.right.assign(count, columns);
-    state.openLeft.assign(count, std::vector<double>(width));
-    state.openRight = state.weighedLeft = state.weighedRight = state.openLeft;
-    for (std::size_t walk = 0; walk < count; ++walk) {
-      state.chains[walk].Prepare(walks.points[walk], band + 1);
-    }
-    state.above = -2;
+    state.Prepare(walks, band, squares);
   }
   if (frame.above != state.above) {
     state.above = frame.above;
@@ -695,7 +746,8 @@ long double KingsCursor::Below(const std::vector<int>& pieces, int cell) {
     state.ends = frame.domain;
     state.open = -1;
     for (std::size_t walk = 0; walk < count; ++walk) {
-      state.chains[walk].Ends(band, below(walk), frame.above, frame.domain);
+      state.chains[walk].Ends(band, State::BelowOf(walks, band, squares, walk), frame.above,
+                              frame.domain);
     }
   }
   // The forward chains kept as far as the columns before the open one agree.
@@ -704,45 +756,7 @@ long double KingsCursor::Below(const std::vector<int>& pieces, int cell) {
     ++from;
   }
   if (state.open != column || from < column) {
-    for (std::size_t walk = 0; walk < count; ++walk) {
-      Chain& chain = state.chains[walk];
-      for (int at = from; at <= column; ++at) {
-        const std::size_t slot = width * static_cast<std::size_t>(at);
-        // A column opened before needs only its domain; the others are stepped to.
-        if (at != state.open || at != from) {
-          if (at == 0) {
-            chain.Begin(state.full, state.openLeft[walk], state.openRight[walk]);
-          } else {
-            const auto last = static_cast<std::ptrdiff_t>(slot - width);
-            state.stepLeft.assign(state.left[walk].begin() + last,
-                                  state.left[walk].begin() + last +
-                                      static_cast<std::ptrdiff_t>(width));
-            state.stepRight.assign(state.right[walk].begin() + last,
-                                   state.right[walk].begin() + last +
-                                       static_cast<std::ptrdiff_t>(width));
-            chain.Advance(band, below(walk), frame.above, state.full, at - 1, state.stepLeft,
-                          state.stepRight, state.openLeft[walk], state.openRight[walk]);
-          }
-        }
-        if (at < column) {
-          const auto side = static_cast<std::size_t>(at);
-          Hold(state.openLeft[walk], frame.domain.low[0][side], frame.domain.high[0][side],
-               state.left[walk], slot);
-          Hold(state.openRight[walk], frame.domain.low[1][side], frame.domain.high[1][side],
-               state.right[walk], slot);
-        }
-      }
-      chain.Weigh(column, state.openLeft[walk], state.openRight[walk], state.weighedLeft[walk],
-                  state.weighedRight[walk]);
-    }
-    for (std::size_t right = 0; right < 2; ++right) {
-      for (auto at = static_cast<std::size_t>(from); at < static_cast<std::size_t>(column); ++at) {
-        state.ahead.low.at(right)[at] = frame.domain.low.at(right)[at];
-        state.ahead.high.at(right)[at] = frame.domain.high.at(right)[at];
-      }
-    }
-    state.done = column;
-    state.open = column;
+    state.Forward(walks, frame, squares, column, from);
   }
   // Each walk's boards through the open column's turns its domain allows.
   const auto side = static_cast<std::size_t>(column);

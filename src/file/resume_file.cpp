@@ -12,7 +12,7 @@ namespace {
 // Where bytes, which stand at the start of a block of side cells, first differ from the format:
 // '0' or '1' and a space for each cell, a line end after each row, two after the last; or
 // size when they do not.
-std::size_t FormatFault(const char* bytes, std::size_t size, int cells) {
+std::size_t FormatFault(int cells, const char* bytes, std::size_t size) {
   const std::size_t side = cells > 0 ? static_cast<std::size_t>(cells) : 0;
   const std::size_t line = 2 * side + 1;
   for (std::size_t at = 0; at < size; ++at) {
@@ -48,7 +48,7 @@ std::string SideName(int side) { return std::to_string(side) + " x " + std::to_s
 
 // What does not fit in a block of this run, or nothing.
 std::string BlockFault(const std::string& block, const Case& puzzle) {
-  const std::size_t fault = FormatFault(block.data(), block.size(), puzzle.side);
+  const std::size_t fault = FormatFault(puzzle.side, block.data(), block.size());
   if (fault < block.size()) {
     return "is not a board of " + SideName(puzzle.side) + " (" + Shown(block[fault]) +
            " at its byte " + std::to_string(fault + 1) + ")";
@@ -144,7 +144,7 @@ std::string ContentFault(int file, const FileCheck& check, const std::string& ta
     // As text, blocks of one side compare as their board indices do.
     return "its last block does not come after its first";
   }
-  if (FormatFault(tail.data(), tail.size(), puzzle.side) < tail.size()) {
+  if (FormatFault(puzzle.side, tail.data(), tail.size()) < tail.size()) {
     return "its last " + std::to_string(tail.size()) + " bytes are not the start of a board of " +
            SideName(puzzle.side);
   }

@@ -540,138 +540,154 @@ long double Total(const std::vector<Node>& nodes) {
   return total;
 }
 
-} // namespace
+// The rounds of cutting: the prefixes heavier than the mean part over finer (Finer, then
+// smaller while work is left) are split, heaviest first, as many as the work left allows at the
+// work a prefix has taken so far.
+class Rounds {
+public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  Rounds(const Planner& planner, int side, int parts, int threads, double effort,
+         std::uint64_t setup, std::uint64_t spent)
+      : planner_(planner), side_(side), parts_(parts), threads_(threads),
+        most_(static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCells))),
+        budget_(std::min(
+            most_, static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCellsAPart)) *
+                       static_cast<std::uint64_t>(parts))),
+        setup_(setup), spent_(spent) {}
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters,readability-function-cognitive-complexity)
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk,
-                   double effort) {
-  threads = std::max(1, threads);
-  std::vector<Node> nodes(1);
-  if (side <= 0 || target <= 0) {
-    // The empty board alone, or nothing.
-    nodes[0].size.exact = true;
-    nodes[0].size.count = target == 0 ? 1 : 0;
-    nodes[0].size.estimate = target == 0 ? 1 : 0;
-    nodes[0].whole = true;
-  } else {
-    const Planner planner(row, side, target);
-    // The planner's own setup counts against the work allowed, not as work a prefix takes.
-    const std::uint64_t setup = planner.Setup();
-    Walked walked;
-    std::uint64_t spent = setup + SizeAll(planner, nodes, threads, walked);
-    // A run the walk may reach is cut at its boards, unless every prefix is counted: those
-    // prefixes cut as evenly, for less. A run sized far past the walk's reach is not tried; one
-    // not sized is (an estimate of 0 is no estimate: every descent missed the boards, as they
-    // do where few boards lie in a vast tree, which the walk's allowance bounds).
-    const PrefixSize& run = nodes[0].size;
-    if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= WalkPlanBoards)) {
-      if (std::optional<PartPlan> plan = WalkPlan(row, side, target, parts)) {
-        return std::move(*plan);
-      }
-    }
-    const auto most = static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCells));
-    const std::uint64_t budget = std::min(
-        most, static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCellsAPart)) *
-                  static_cast<std::uint64_t>(parts));
-    // Rounds: the prefixes heavier than the mean part over finer (Finer, then smaller while
-    // work is left) are split, heaviest first, as many as the work left allows at the work a
-    // prefix has taken so far.
-    std::uint64_t sized = 1;
-    // Splits so far and the children they made: a split costs about its children's sizing.
-    std::uint64_t splits = 0;
-    std::uint64_t children = 0;
-    long double finer = Finer;
+  // Cuts nodes finer round after round until nothing is heavy or the work is spent.
+  void Run(std::vector<Node>& nodes, Walked& walked) {
     for (;;) {
-      spent += nodes.size() * RoundCells;
-      long double heaviest = 0;
-      bool estimated = false;
-      for (const Node& node : nodes) {
-        heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
-        estimated = estimated || (!node.whole && !node.size.exact);
-      }
-      const long double total = Total(nodes);
-      // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
-      // children are sized with walks of their own, so the parts rest on more walks. Not for
-      // parts of a few minutes' writing, whose runs the plan's time would weigh on.
-      const bool refined = estimated && total / parts >= RefinedBoards;
+      spent_ += nodes.size() * RoundCells;
       long double limit = 0;
-      std::vector<std::size_t> heavy;
-      for (;;) {
-        // Queens' estimates have a long tail (a few walks carry most boards), so those that
-        // look light are often not: all heavy ones are split, those of fewer queens first.
-        limit = planner.Rows() ? total / parts / finer
-                               : std::max(total / parts / finer, heaviest / Spread);
-        // Then the estimated ones, where deeper prefixes may be counted, so that where the
-        // walks reach, the parts are exact.
-        heavy.clear();
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-          if (!nodes[i].whole && (nodes[i].size.estimate > limit ||
-                                  (!nodes[i].size.exact && planner.CountsBelowSome()))) {
-            heavy.push_back(i);
-          }
-        }
-        if (!heavy.empty() || !refined || finer >= Finest) {
-          break;
-        }
-        finer *= 2;
-      }
-      const std::uint64_t perSplit =
-          ((spent - setup) / sized + 1) *
-          (splits == 0 ? static_cast<std::uint64_t>(side) : (children + splits - 1) / splits);
-      // Half of what the work left allows: the children of deeper prefixes may cost more. One
-      // split a round at least while the work left allows it, or while there are fewer
-      // prefixes than parts, unless it alone would take the plan well past its time.
-      const bool oneAtLeast =
-          (nodes.size() < static_cast<std::size_t>(parts) && perSplit <= 2 * most) ||
-          (spent < budget && budget - spent >= perSplit);
-      const std::uint64_t room =
-          spent >= budget
-              ? 0
-              : std::max<std::uint64_t>((budget - spent) / perSplit / 2, oneAtLeast ? 1 : 0);
+      std::vector<std::size_t> heavy = Heavy(nodes, limit);
+      const std::uint64_t room = Room(nodes.size());
       if (heavy.empty() || room == 0) {
         break;
       }
-      std::stable_sort(heavy.begin(), heavy.end(), [&](std::size_t one, std::size_t other) {
-        if (planner.Rows() && nodes[one].pieces.size() != nodes[other].pieces.size()) {
-          return nodes[one].pieces.size() < nodes[other].pieces.size();
-        }
-        const bool oneHeavy = nodes[one].size.estimate > limit;
-        if (oneHeavy != (nodes[other].size.estimate > limit)) {
-          return oneHeavy;
-        }
-        return nodes[one].size.estimate > nodes[other].size.estimate;
-      });
+      Order(heavy, nodes, limit);
       heavy.resize(std::min<std::size_t>(heavy.size(), room));
-      std::vector<bool> split(nodes.size(), false);
-      // NOLINTNEXTLINE(readability-identifier-length)
-      for (const std::size_t i : heavy) {
-        split[i] = true;
-      }
-      std::vector<std::vector<Node>> made = SplitAll(planner, nodes, split, limit, threads, spent);
-      std::vector<Node> next;
-      std::vector<Node> fresh;
-      std::vector<std::size_t> where;
-      for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!split[i]) {
-          next.push_back(std::move(nodes[i]));
-          continue;
-        }
-        for (Node& child : made[i]) {
-          where.push_back(next.size());
-          next.emplace_back();
-          fresh.push_back(std::move(child));
-        }
-      }
-      spent += SizeAll(planner, fresh, threads, walked);
-      sized += fresh.size();
-      splits += heavy.size();
-      children += fresh.size();
-      for (std::size_t i = 0; i < fresh.size(); ++i) {
-        next[where[i]] = std::move(fresh[i]);
-      }
-      nodes = std::move(next);
+      Split(nodes, heavy, limit, walked);
     }
   }
+
+private:
+  // The prefixes to split, and in limit the size past which a prefix is heavy.
+  std::vector<std::size_t> Heavy(const std::vector<Node>& nodes, long double& limit) {
+    long double heaviest = 0;
+    bool estimated = false;
+    for (const Node& node : nodes) {
+      heaviest = std::max(heaviest, node.whole ? 0 : node.size.estimate);
+      estimated = estimated || (!node.whole && !node.size.exact);
+    }
+    const long double total = Total(nodes);
+    // Work left where nothing is heavy goes to cutting estimated prefixes finer: their
+    // children are sized with walks of their own, so the parts rest on more walks. Not for
+    // parts of a few minutes' writing, whose runs the plan's time would weigh on.
+    const bool refined = estimated && total / parts_ >= RefinedBoards;
+    std::vector<std::size_t> heavy;
+    for (;;) {
+      // Queens' estimates have a long tail (a few walks carry most boards), so those that
+      // look light are often not: all heavy ones are split, those of fewer queens first.
+      limit = planner_.Rows() ? total / parts_ / finer_
+                              : std::max(total / parts_ / finer_, heaviest / Spread);
+      // Then the estimated ones, where deeper prefixes may be counted, so that where the
+      // walks reach, the parts are exact.
+      heavy.clear();
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].whole && (nodes[i].size.estimate > limit ||
+                                (!nodes[i].size.exact && planner_.CountsBelowSome()))) {
+          heavy.push_back(i);
+        }
+      }
+      if (!heavy.empty() || !refined || finer_ >= Finest) {
+        return heavy;
+      }
+      finer_ *= 2;
+    }
+  }
+
+  // How many prefixes this round may split, among count.
+  std::uint64_t Room(std::size_t count) const {
+    const std::uint64_t perSplit =
+        ((spent_ - setup_) / sized_ + 1) *
+        (splits_ == 0 ? static_cast<std::uint64_t>(side_) : (children_ + splits_ - 1) / splits_);
+    // Half of what the work left allows: the children of deeper prefixes may cost more. One
+    // split a round at least while the work left allows it, or while there are fewer
+    // prefixes than parts, unless it alone would take the plan well past its time.
+    const bool oneAtLeast = (count < static_cast<std::size_t>(parts_) && perSplit <= 2 * most_) ||
+                            (spent_ < budget_ && budget_ - spent_ >= perSplit);
+    return spent_ >= budget_
+               ? 0
+               : std::max<std::uint64_t>((budget_ - spent_) / perSplit / 2, oneAtLeast ? 1 : 0);
+  }
+
+  // Heaviest first; for queens, prefixes of fewer pieces before those of more.
+  void Order(std::vector<std::size_t>& heavy, const std::vector<Node>& nodes,
+             long double limit) const {
+    std::stable_sort(heavy.begin(), heavy.end(), [&](std::size_t one, std::size_t other) {
+      if (planner_.Rows() && nodes[one].pieces.size() != nodes[other].pieces.size()) {
+        return nodes[one].pieces.size() < nodes[other].pieces.size();
+      }
+      const bool oneHeavy = nodes[one].size.estimate > limit;
+      if (oneHeavy != (nodes[other].size.estimate > limit)) {
+        return oneHeavy;
+      }
+      return nodes[one].size.estimate > nodes[other].size.estimate;
+    });
+  }
+
+  // Splits the heavy prefixes, each in its place in the order, and sizes their children.
+  void Split(std::vector<Node>& nodes, const std::vector<std::size_t>& heavy, long double limit,
+             Walked& walked) {
+    std::vector<bool> split(nodes.size(), false);
+    // NOLINTNEXTLINE(readability-identifier-length)
+    for (const std::size_t i : heavy) {
+      split[i] = true;
+    }
+    std::vector<std::vector<Node>> made = SplitAll(planner_, nodes, split, limit, threads_, spent_);
+    std::vector<Node> next;
+    std::vector<Node> fresh;
+    std::vector<std::size_t> where;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (!split[i]) {
+        next.push_back(std::move(nodes[i]));
+        continue;
+      }
+      for (Node& child : made[i]) {
+        where.push_back(next.size());
+        next.emplace_back();
+        fresh.push_back(std::move(child));
+      }
+    }
+    spent_ += SizeAll(planner_, fresh, threads_, walked);
+    sized_ += fresh.size();
+    splits_ += heavy.size();
+    children_ += fresh.size();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      next[where[i]] = std::move(fresh[i]);
+    }
+    nodes = std::move(next);
+  }
+
+  const Planner& planner_;
+  const int side_;
+  const int parts_;
+  const int threads_;
+  const std::uint64_t most_;
+  const std::uint64_t budget_;
+  const std::uint64_t setup_; // the planner's own setup, not work a prefix takes
+  std::uint64_t spent_;
+  std::uint64_t sized_ = 1;
+  // Splits so far and the children they made: a split costs about its children's sizing.
+  std::uint64_t splits_ = 0;
+  std::uint64_t children_ = 0;
+  long double finer_ = Finer;
+};
+
+// The plan of the prefixes in nodes: each cut at the prefix whose boards before it come nearest
+// to its share of the total.
+PartPlan CutAtPrefixes(std::vector<Node>& nodes, int parts) {
   PartPlan plan;
   plan.prefixes.reserve(nodes.size());
   for (Node& node : nodes) {
@@ -679,7 +695,6 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     node.size.cell = node.cell;
     plan.prefixes.push_back(std::move(node.size));
   }
-  // Each cut at the prefix whose boards before it come nearest to its share of the total.
   const long double total = Total(nodes);
   plan.firsts.assign(static_cast<std::size_t>(parts) + 1, 0);
   plan.firsts.back() = plan.prefixes.size();
@@ -696,6 +711,40 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     plan.firsts[static_cast<std::size_t>(part)] = at;
   }
   return plan;
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk,
+                   double effort) {
+  threads = std::max(1, threads);
+  std::vector<Node> nodes(1);
+  if (side <= 0 || target <= 0) {
+    // The empty board alone, or nothing.
+    nodes[0].size.exact = true;
+    nodes[0].size.count = target == 0 ? 1 : 0;
+    nodes[0].size.estimate = target == 0 ? 1 : 0;
+    nodes[0].whole = true;
+    return CutAtPrefixes(nodes, parts);
+  }
+  const Planner planner(row, side, target);
+  // The planner's own setup counts against the work allowed, not as work a prefix takes.
+  const std::uint64_t setup = planner.Setup();
+  Walked walked;
+  const std::uint64_t spent = setup + SizeAll(planner, nodes, threads, walked);
+  // A run the walk may reach is cut at its boards, unless every prefix is counted: those
+  // prefixes cut as evenly, for less. A run sized far past the walk's reach is not tried; one
+  // not sized is (an estimate of 0 is no estimate: every descent missed the boards, as they
+  // do where few boards lie in a vast tree, which the walk's allowance bounds).
+  const PrefixSize& run = nodes[0].size;
+  if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= WalkPlanBoards)) {
+    if (std::optional<PartPlan> plan = WalkPlan(row, side, target, parts)) {
+      return std::move(*plan);
+    }
+  }
+  Rounds(planner, side, parts, threads, effort, setup, spent).Run(nodes, walked);
+  return CutAtPrefixes(nodes, parts);
 }
 
 BoardRange PartRange(const PartPlan& plan, int part) {

@@ -19,8 +19,7 @@ constexpr AttackSet ElephantSet{ElephantLines, std::size(ElephantLines), true};
 constexpr AttackSet QueenSet{QueenLines, std::size(QueenLines), true};
 
 bool SetClear(const AttackSet& set, int x, int y) {
-  const auto& board = ChessBoard;
-  return ForEachAttacked(set, M, x, y, [&board](int cx, int cy) { return board[cx][cy] != 1; });
+  return ForEachAttacked(set, M, x, y, [](int cx, int cy) { return ChessBoard[cx][cy] != 1; });
 }
 
 // The validator algorithm every kind shares: scan row by row, stop at the first unsafe piece.

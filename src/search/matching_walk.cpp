@@ -68,7 +68,7 @@ private:
   // alone, and the boards handed over one after the other differ in few rows.
   [[gnu::noinline]] void Show(int row, const std::uint64_t* ahead) {
     for (int x = 0; x < side_; ++x) {
-      const std::uint64_t cells = x >= row ? ahead[x - row] : rowMask_[x];
+      const std::uint64_t cells = ahead != nullptr && x >= row ? ahead[x - row] : rowMask_[x];
       std::uint64_t change = shown_[x] ^ cells;
       if (change == 0) {
         continue;

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(replies);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunProgram(in, out, err, Search, options);
+  const int status = RunProgram(in, out, err, Walk, options);
   const std::string after = Read(SolutionFileName);
   Require(status == expected.status || (expected.searched && status == 1),
           "the dialogue's status, or 1 for a refused file");
