@@ -1,0 +1,71 @@
+// The prefixes a plan cuts a run at, and the planner that sizes and splits them, each kind by
+// the means its row of the piece table gives it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "parts/cut_points.h"
+#include "rules/rules.h"
+#include "search/range.h"
+
+namespace plan {
+
+// A prefix: the pieces on the cells before cell, the rest of the board open.
+struct Node {
+  Placement pieces;
+  int cell = 0;
+  PrefixSize size;
+  bool whole = false; // the prefix is a single board, or nothing can be cut from it
+  bool sized = false; // sized where it was made
+};
+
+// The boards of every prefix in nodes, estimated or exact.
+long double Total(const std::vector<Node>& nodes);
+
+// Sizes prefixes exactly where the kind has a count below any prefix (rooks by their formula,
+// kings and horses by rows where the transfer fits, elephants at their maximum on the edge),
+// else queens a row at a time, kings at their maximum by the bands of one shared sample, and
+// the others counted within a number of steps or estimated by random descents; and splits a
+// prefix into its children where its boards part. Each size and split depends on its prefix
+// alone, so that the threads sharing the work change nothing.
+class Planner {
+public:
+  Planner(const PieceRow& row, int side, int target);
+  ~Planner();
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+  Planner(Planner&&) = delete;
+  Planner& operator=(Planner&&) = delete;
+
+  // The work the planner took before sizing any prefix, in cells.
+  std::uint64_t Setup() const;
+  // Whether the boards below every prefix are counted, not estimated.
+  bool CountsEveryPrefix() const;
+  // Whether some prefixes may be counted by walking their boards, deeper ones more likely.
+  bool CountsBelowSome() const;
+  // Whether prefixes are estimated a row at a time (queens).
+  bool Rows() const;
+
+  // Sizes the nodes not sized yet on threads, each taking every threads-th one. Queens are
+  // walked first, once for each start not walked before (a prefix and its mirror, in one round
+  // or in two, share it). Returns the cells walked.
+  std::uint64_t SizeAll(std::vector<Node>& nodes, int threads);
+
+  // The children of each node marked in split, in the order of board indices, made on threads;
+  // a node past limit is followed down its heavier children where the kind's boards lie along
+  // one chain (kings at their maximum past 16). Adds the cells walked to cells.
+  std::vector<std::vector<Node>> SplitAll(const std::vector<Node>& nodes,
+                                          const std::vector<bool>& split, long double limit,
+                                          int threads, std::uint64_t& cells) const;
+
+  class Sizer;
+
+private:
+  struct Walks;
+  std::unique_ptr<Sizer> sizer_;
+  std::unique_ptr<Walks> walked_; // queens' walks so far
+};
+
+} // namespace plan
