@@ -43,7 +43,7 @@ int main() {
   const auto start = std::chrono::steady_clock::now();
   for (const CoverageCase& c : cases) {
     const mpz_class known = Known(c);
-    const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target);
+    const Estimate estimate = EstimateCount({FindPiece(c.code), c.side, c.target});
     if (!estimate.interval) {
       continue;
     }

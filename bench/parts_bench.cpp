@@ -115,7 +115,7 @@ void PlanLine(const PlanCase& c, int parts) {
   M = c.side;
   N = target;
   const auto start = std::chrono::steady_clock::now();
-  const PartPlan plan = PlanParts(row, c.side, target, parts);
+  const PartPlan plan = PlanParts({&row, c.side, target}, parts);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   long double total = 0;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     M = c.side;
     N = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
     const int parts = std::atoi(argv[4]);
-    const PartPlan plan = PlanParts(row, M, N, parts);
+    const PartPlan plan = PlanParts({&row, M, N}, parts);
     for (int part = 1; part <= parts; ++part) {
       std::printf("%d %.6Lg\n", part, PartBoards(plan, part));
     }

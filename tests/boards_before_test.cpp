@@ -16,7 +16,7 @@ TEST(BoardsBefore, IsEachBoardsPlaceInTheRun) {
     const PieceRow& row = *FindPiece(code);
     for (const int side : {2, 4, 6}) {
       for (int target = 1; target <= row.maximum(side); ++target) {
-        const std::optional<BoardsBefore> before = BoardsBefore::Make(row, side, target);
+        const std::optional<BoardsBefore> before = BoardsBefore::Make({&row, side, target});
         // Horses on 6 x 6 from 5 to 13 pieces: 10^5 boards and more each, the same transfer as
         // the targets around them.
         if (!before || (code == 4 && side == 6 && target >= 5 && target <= 13)) {

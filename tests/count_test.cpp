@@ -23,7 +23,7 @@
 namespace {
 
 void ExpectSameAsTheWalk(const PieceRow& row, int side, int target) {
-  const std::optional<mpz_class> counted = CountExactly(row, side, target);
+  const std::optional<mpz_class> counted = CountExactly({&row, side, target});
   ASSERT_TRUE(counted.has_value()) << row.name << " " << side << " / " << target;
   EXPECT_EQ(counted->get_str(), std::to_string(Walked(row, side, target)))
       << row.name << " " << side << " / " << target;
@@ -50,21 +50,21 @@ TEST(ExactCount, IsWhatTheWalkHandsOver) {
     ExpectSameAsTheWalk(queen, side, side);
   }
   // Below the maximum, queens are walked: no exact count claimed.
-  EXPECT_FALSE(CountExactly(queen, 8, 7).has_value());
-  EXPECT_FALSE(CountExactly(queen, 18, 18).has_value());
+  EXPECT_FALSE(CountExactly({&queen, 8, 7}).has_value());
+  EXPECT_FALSE(CountExactly({&queen, 18, 18}).has_value());
 }
 
 // The kinds counted over rows reach their sides and no further, but at targets up to 3.
 TEST(ExactCount, ReachesKingsTo16AndHorsesTo8) {
-  EXPECT_TRUE(CountExactly(*FindPiece(2), 16, 4).has_value());
-  EXPECT_FALSE(CountExactly(*FindPiece(2), 18, 4).has_value());
-  EXPECT_TRUE(CountExactly(*FindPiece(4), 8, 16).has_value());
-  EXPECT_FALSE(CountExactly(*FindPiece(4), 10, 4).has_value());
-  EXPECT_TRUE(CountExactly(*FindPiece(4), 64, 3).has_value());
+  EXPECT_TRUE(CountExactly({FindPiece(2), 16, 4}).has_value());
+  EXPECT_FALSE(CountExactly({FindPiece(2), 18, 4}).has_value());
+  EXPECT_TRUE(CountExactly({FindPiece(4), 8, 16}).has_value());
+  EXPECT_FALSE(CountExactly({FindPiece(4), 10, 4}).has_value());
+  EXPECT_TRUE(CountExactly({FindPiece(4), 64, 3}).has_value());
 }
 
 std::string Count(int code, int side, int target) {
-  const std::optional<mpz_class> counted = CountExactly(*FindPiece(code), side, target);
+  const std::optional<mpz_class> counted = CountExactly({FindPiece(code), side, target});
   return counted ? counted->get_str() : "none";
 }
 
@@ -188,7 +188,7 @@ TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
         }
       }
       for (int target = 1; target <= 3; ++target) {
-        const std::optional<mpz_class> counted = CountSmallTarget(row, side, target);
+        const std::optional<mpz_class> counted = CountSmallTarget({&row, side, target});
         ASSERT_TRUE(counted.has_value());
         EXPECT_EQ(counted->get_str(), std::to_string(accepted[static_cast<std::size_t>(target)]))
             << row.name << " " << side << " / " << target;
@@ -209,12 +209,12 @@ TEST(SmallTarget, IsWhatTheOtherMethodsCount) {
     for (int target = 1; target <= 3; ++target) {
       const mpz_class other = code == 3   ? CountRooks(side, target)
                               : code == 5 ? CountElephants(side, target)
-                                          : *CountByRows(row, side, target, nullptr);
-      EXPECT_EQ(CountSmallTarget(row, side, target), other)
+                                          : *CountByRows({&row, side, target}, nullptr);
+      EXPECT_EQ(CountSmallTarget({&row, side, target}), other)
           << row.name << " " << side << " / " << target;
     }
   }
-  EXPECT_FALSE(CountSmallTarget(*FindPiece(1), 64, 4).has_value());
+  EXPECT_FALSE(CountSmallTarget({FindPiece(1), 64, 4}).has_value());
 }
 
 // Every count that runs beside a writing run ends with nothing once its stop flag is set: one
@@ -226,10 +226,12 @@ TEST(ExactCount, StopEndsTheCountsThatRunBesideARun) {
   const std::pair<const char*, std::function<bool(const std::atomic<bool>*)>> counts[] = {
       {"queens 16 by symmetry",
        [&](const std::atomic<bool>* stop) {
-         return CountExactly(queen, 16, 16, stop).has_value();
+         return CountExactly({&queen, 16, 16}, stop).has_value();
        }},
       {"kings 16 / 40 over rows",
-       [&](const std::atomic<bool>* stop) { return CountExactly(king, 16, 40, stop).has_value(); }},
+       [&](const std::atomic<bool>* stop) {
+         return CountExactly({&king, 16, 40}, stop).has_value();
+       }},
       {"kings 16 x 16 by pieces",
        [&](const std::atomic<bool>* stop) {
          return CountsByPieces(king, 16, 16, 64, stop).has_value();

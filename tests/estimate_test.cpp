@@ -76,7 +76,7 @@ class EstimateCoverage : public ::testing::TestWithParam<EstimateCase> {};
 TEST_P(EstimateCoverage, IntervalHoldsTheExactCount) {
   const EstimateCase c = GetParam();
   const mpz_class exact = Exact(c);
-  const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+  const Estimate estimate = EstimateCount({FindPiece(c.code), c.side, c.target}, TestEffort);
   EXPECT_LE(estimate.atLeast, exact);
   ASSERT_TRUE(estimate.interval) << "estimate " << estimate.boards;
   EXPECT_LE(estimate.low, exact.get_d());
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Estimate, EstimateCoverage,
 // 14,772,512 and 20 x 20 39,029,188,884.
 TEST(Estimate, QueensAtTheMaximumHoldPublishedCounts) {
   for (const auto& [side, count] : {std::pair{16, 14772512.0}, std::pair{20, 39029188884.0}}) {
-    const Estimate estimate = EstimateCount(*FindPiece(Queen), side, side, TestEffort);
+    const Estimate estimate = EstimateCount({FindPiece(Queen), side, side}, TestEffort);
     ASSERT_TRUE(estimate.interval) << side;
     EXPECT_LE(estimate.low, count) << side;
     EXPECT_GE(estimate.high, count) << side;
@@ -111,10 +111,10 @@ TEST(Estimate, QueensAtTheMaximumHoldPublishedCounts) {
 TEST(Estimate, SameCaseSameResult) {
   for (const EstimateCase c :
        {EstimateCase{Queen, 20, 12}, EstimateCase{King, 20, 60}, EstimateCase{Horse, 30, 100}}) {
-    const Estimate first = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+    const Estimate first = EstimateCount({FindPiece(c.code), c.side, c.target}, TestEffort);
     for (const int threads : {2, 1, 3, 16}) {
       const Estimate again =
-          EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort, nullptr, threads);
+          EstimateCount({FindPiece(c.code), c.side, c.target}, TestEffort, nullptr, threads);
       EXPECT_EQ(first.boards, again.boards) << threads;
       EXPECT_EQ(first.interval, again.interval);
       EXPECT_EQ(first.low, again.low);
@@ -128,7 +128,7 @@ TEST(Estimate, SameCaseSameResult) {
 // unevenly and its runs disagree beyond their spread; the blocks still bound the count.
 TEST(Estimate, HeavyTailedWalkGivesNoIntervalButABound) {
   const EstimateCase c{King, 16, 56};
-  const Estimate estimate = EstimateCount(*FindPiece(c.code), c.side, c.target, TestEffort);
+  const Estimate estimate = EstimateCount({FindPiece(c.code), c.side, c.target}, TestEffort);
   EXPECT_FALSE(estimate.interval);
   EXPECT_GT(estimate.atLeast, 0);
   EXPECT_LE(estimate.atLeast, Exact(c));
@@ -136,7 +136,7 @@ TEST(Estimate, HeavyTailedWalkGivesNoIntervalButABound) {
 
 // Kings at the maximum past the exact methods' reach: A018807 gives 28 x 28 about 1.5e30.
 TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
-  const Estimate estimate = EstimateCount(*FindPiece(King), 28, 196, TestEffort);
+  const Estimate estimate = EstimateCount({FindPiece(King), 28, 196}, TestEffort);
   constexpr double Published = 1.5e30;
   constexpr double Apart = 0.2; // the published figure's two digits, and the estimate's spread
   EXPECT_NEAR(estimate.boards / Published, 1, Apart);
@@ -149,7 +149,7 @@ TEST(Estimate, KingsAtTheMaximumNearThePublishedCount) {
 // machines are shared, and a sanitized run under load took 0.38 s for it.
 TEST(Estimate, StopEndsItEarly) {
   const std::atomic<bool> stop{true};
-  const Estimate estimate = EstimateCount(*FindPiece(Queen), 64, 64, &stop);
+  const Estimate estimate = EstimateCount({FindPiece(Queen), 64, 64}, &stop);
   EXPECT_FALSE(estimate.interval);
   EXPECT_EQ(estimate.boards, 0);
   EXPECT_EQ(estimate.atLeast, 0);
@@ -164,7 +164,7 @@ TEST(Estimate, StopReachesTheLowerBound) {
     stop = true;
   });
   constexpr double Tiny = 1e-6; // the walks end at once, the bound is what runs
-  const Estimate estimate = EstimateCount(*FindPiece(King), 16, 40, Tiny, &stop);
+  const Estimate estimate = EstimateCount({FindPiece(King), 16, 40}, Tiny, &stop);
   stopper.join();
   EXPECT_FALSE(estimate.interval);
   EXPECT_EQ(estimate.boards, 0);
@@ -173,7 +173,7 @@ TEST(Estimate, StopReachesTheLowerBound) {
 
 // Counts past a double's range are held: horses on 64 x 64 with 1000 of them.
 TEST(Estimate, HugeCountsAreHeld) {
-  const Estimate estimate = EstimateCount(*FindPiece(Horse), 64, 1000, TestEffort);
+  const Estimate estimate = EstimateCount({FindPiece(Horse), 64, 1000}, TestEffort);
   EXPECT_GT(estimate.boards, static_cast<long double>(std::numeric_limits<double>::max()));
   EXPECT_TRUE(std::isfinite(estimate.boards));
   const mpz_class oneColour = estimate.atLeast;
@@ -238,7 +238,7 @@ TEST_P(EstimateBlockBound, NeverPassesTheExactCount) {
   const PieceRow& row = *FindPiece(c.code);
   constexpr int Narrow = 3;
   for (int target = 1; target <= row.maximum(c.side); ++target) {
-    const mpz_class bound = BlockLowerBound(row, c.side, target, Narrow, BruteBlock);
+    const mpz_class bound = BlockLowerBound({&row, c.side, target}, Narrow, BruteBlock);
     EXPECT_LE(bound, Exact({c.code, c.side, target})) << target;
     EXPECT_GE(bound, 0);
   }
@@ -253,7 +253,7 @@ TEST(Estimate, KingBlocksKeepTheMaximum) {
   const PieceRow& king = *FindPiece(King);
   for (const int side : {6, 8, 10}) {
     constexpr int Narrow = 3;
-    EXPECT_GT(BlockLowerBound(king, side, side * side / 4, Narrow, BruteBlock), 0) << side;
+    EXPECT_GT(BlockLowerBound({&king, side, side * side / 4}, Narrow, BruteBlock), 0) << side;
   }
 }
 
@@ -261,7 +261,7 @@ TEST(Estimate, KingBlocksKeepTheMaximum) {
 TEST(Estimate, HorsesAtTheMaximumHaveBothColourings) {
   const PieceRow& horse = *FindPiece(Horse);
   constexpr int Narrow = 3;
-  EXPECT_EQ(BlockLowerBound(horse, 8, 32, Narrow, BruteBlock), 2);
+  EXPECT_EQ(BlockLowerBound({&horse, 8, 32}, Narrow, BruteBlock), 2);
   EXPECT_EQ(Exact({Horse, 8, 32}), 2);
 }
 

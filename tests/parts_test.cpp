@@ -70,7 +70,7 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
   // Cut at the boards, as a run whose walk is short is, and at prefixes, as a long run is.
   for (const auto& [parts, walk] : Combine(counts, {true, false})) {
     SCOPED_TRACE(std::to_string(parts) + (walk ? " parts, cut at boards" : " parts, at prefixes"));
-    const PartPlan plan = PlanParts(Row(c), c.side, c.target, parts, 2, walk);
+    const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, parts, 2, walk);
     std::uint64_t least = whole.size();
     std::uint64_t most = 0;
     std::vector<Placement> joined;
@@ -100,7 +100,7 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
     EXPECT_EQ(joined, whole);
     // Runs this short are cut at their boards unless every prefix is counted.
     const bool counted =
-        Row(c).count == CountKind::Rooks || RowCompletions::Make(Row(c), c.side, c.target) ||
+        Row(c).count == CountKind::Rooks || RowCompletions::Make({&Row(c), c.side, c.target}) ||
         (Row(c).count == CountKind::Diagonals && c.target == Row(c).maximum(c.side));
     EXPECT_EQ(plan.atBoards, walk && !counted);
     if (allExact) {
@@ -129,7 +129,7 @@ TEST(PartsOfARun, RunsOfOneBoardOrNone) {
     const std::vector<Placement> whole = Boards(c);
     std::vector<Placement> joined;
     for (int part = 1; part <= 3; ++part) {
-      const BoardRange range = PartRange(PlanParts(Row(c), c.side, c.target, 3), part);
+      const BoardRange range = PartRange(PlanParts({&Row(c), c.side, c.target}, 3), part);
       const std::vector<Placement> boards = Boards(c, &range);
       joined.insert(joined.end(), boards.begin(), boards.end());
     }
@@ -146,7 +146,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
   const PartCase& c = GetParam();
   constexpr int Parts = 8;
   constexpr double Effort = 0.1;
-  const PartPlan first = PlanParts(Row(c), c.side, c.target, Parts, 2, false, Effort);
+  const PartPlan first = PlanParts({&Row(c), c.side, c.target}, Parts, 2, false, Effort);
   bool estimated = false;
   for (const PrefixSize& size : first.prefixes) {
     estimated = estimated || !size.exact;
@@ -154,7 +154,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
   EXPECT_TRUE(estimated) << "the case no longer exercises the estimate";
   for (const int threads : {2, 1}) {
     SCOPED_TRACE(threads);
-    const PartPlan again = PlanParts(Row(c), c.side, c.target, Parts, threads, false, Effort);
+    const PartPlan again = PlanParts({&Row(c), c.side, c.target}, Parts, threads, false, Effort);
     EXPECT_EQ(again.firsts, first.firsts);
     ASSERT_EQ(again.prefixes.size(), first.prefixes.size());
     for (std::size_t i = 0; i < first.prefixes.size(); ++i) {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
 TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   for (const PartCase& c : {PartCase{1, 12, 12}, PartCase{5, 10, 17}}) {
     SCOPED_TRACE(testing::PrintToString(c));
-    const PartPlan plan = PlanParts(Row(c), c.side, c.target, 8, 2, false);
+    const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, 8, 2, false);
     long double total = 0;
     bool estimated = false;
     for (const PrefixSize& size : plan.prefixes) {
@@ -193,7 +193,7 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
 // tree) is walked within the allowance and cut at its boards, not left whole in part 1.
 TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
   const PartCase horses{4, 64, 2047};
-  const PartPlan plan = PlanParts(Row(horses), horses.side, horses.target, 4);
+  const PartPlan plan = PlanParts({&Row(horses), horses.side, horses.target}, 4);
   EXPECT_TRUE(plan.atBoards);
   for (int part = 1; part <= 4; ++part) {
     const Sizing size = SizePart(plan, part);
@@ -208,7 +208,7 @@ TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
 // their maximum, whose descents fall orders of magnitude off).
 TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
   const PartCase queens{1, 16, 16};
-  const PartPlan plan = PlanParts(Row(queens), queens.side, queens.target, 8, 2, false);
+  const PartPlan plan = PlanParts({&Row(queens), queens.side, queens.target}, 8, 2, false);
   long double sum = 0;
   for (int part = 1; part <= 8; ++part) {
     const Sizing size = SizePart(plan, part);
@@ -218,7 +218,7 @@ TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
   EXPECT_NEAR(static_cast<double>(sum / 14772512.0L), 1.0, 0.05);
   const PartCase elephants{5, 16, 20};
   const PartPlan descended =
-      PlanParts(Row(elephants), elephants.side, elephants.target, 8, 2, false);
+      PlanParts({&Row(elephants), elephants.side, elephants.target}, 8, 2, false);
   int atLeast = 0;
   for (int part = 1; part <= 8; ++part) {
     const Sizing size = SizePart(descended, part);
@@ -236,7 +236,7 @@ TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
     SCOPED_TRACE(testing::PrintToString(c));
     const std::vector<Placement> whole = Boards(c);
     const std::optional<RowCompletions> completions =
-        RowCompletions::Make(Row(c), c.side, c.target);
+        RowCompletions::Make({&Row(c), c.side, c.target});
     ASSERT_TRUE(completions.has_value());
     EXPECT_EQ(completions->Below({}, 0), whole.size());
     for (int cell = 0; cell <= c.side * c.side; ++cell) {
@@ -249,9 +249,9 @@ TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
       }
     }
   }
-  EXPECT_FALSE(RowCompletions::Make(*FindPiece(1), 6, 6).has_value())
+  EXPECT_FALSE(RowCompletions::Make({FindPiece(1), 6, 6}).has_value())
       << "queens attack along lines";
-  EXPECT_FALSE(RowCompletions::Make(*FindPiece(2), 18, 4).has_value()) << "a row past 16 cells";
+  EXPECT_FALSE(RowCompletions::Make({FindPiece(2), 18, 4}).has_value()) << "a row past 16 cells";
 }
 
 // Elephants at their maximum are counted on the edge of the board below any prefix: against
@@ -315,7 +315,7 @@ TEST(KingsAtMaximum, EstimateTheBoardsBelowAPrefix) {
     SCOPED_TRACE("side " + std::to_string(side));
     const PartCase c{2, side, side * side / 4};
     const std::optional<RowCompletions> completions =
-        RowCompletions::Make(Row(c), c.side, c.target);
+        RowCompletions::Make({&Row(c), c.side, c.target});
     ASSERT_TRUE(completions.has_value());
     // A board from the middle of the run, whose first bands mix both rows and columns.
     Placement board;
@@ -417,7 +417,7 @@ TEST(QueensBelow, EstimateTheBoardsThatShareAPrefix) {
 TEST(QueensBelow, PartsCountedComeNearTheMean) {
   const PartCase c{1, 14, 14};
   constexpr int Parts = 64;
-  const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
+  const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, Parts, 2, false);
   std::uint64_t total = 0;
   std::uint64_t largest = 0;
   for (int part = 1; part <= Parts; ++part) {
@@ -439,7 +439,7 @@ TEST(QueensBelow, PartsCountedComeNearTheMean) {
 // (prefixes of a row whose queen is its last piece stand for the whole row).
 TEST(QueensBelow, MirrorImagesShareTheirSize) {
   const PartCase c{1, 16, 16};
-  const PartPlan plan = PlanParts(Row(c), c.side, c.target, 64, 2, false);
+  const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, 64, 2, false);
   std::map<Placement, long double> sizes;
   for (const PrefixSize& size : plan.prefixes) {
     const int rows = (size.cell + c.side - 1) / c.side;
@@ -469,7 +469,7 @@ TEST(QueensBelow, MirrorImagesShareTheirSize) {
 TEST(KingsAtMaximum, PlanFollowsTheChainOfHeavyPrefixes) {
   const PartCase c{2, 18, 81};
   constexpr int Parts = 64;
-  const PartPlan plan = PlanParts(Row(c), c.side, c.target, Parts, 2, false);
+  const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, Parts, 2, false);
   for (std::size_t i = 1; i < plan.prefixes.size(); ++i) {
     ASSERT_LT(ComparePlacements(plan.prefixes[i - 1].start, plan.prefixes[i].start), 0) << i;
   }

@@ -66,10 +66,10 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
 namespace {
 
 // An estimate of the whole run that the sizing of what is left must take the held boards from.
-Estimate Backed(const PieceRow&, int, int, const std::atomic<bool>*, int) {
+Estimate Backed(const Case& /*puzzle*/, const std::atomic<bool>* /*stop*/, int /*threads*/) {
   return {1000, true, 900, 1100, 500};
 }
-Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*, int) {
+Estimate Unbacked(const Case& /*puzzle*/, const std::atomic<bool>* /*stop*/, int /*threads*/) {
   return {1000, false, 0, 0, 500};
 }
 
@@ -77,7 +77,7 @@ Estimate Unbacked(const PieceRow&, int, int, const std::atomic<bool>*, int) {
 // estimate, interval or lower bound less the boards the file holds, and cuts nothing.
 TEST(ResumeCount, TheWholeRunsEstimateLessTheBoardsHeld) {
   struct Setup {
-    Estimate (*estimate)(const PieceRow&, int, int, const std::atomic<bool>*, int);
+    Estimate (*estimate)(const ::Case&, const std::atomic<bool>*, int);
     std::string line;
   };
   // Kings on 8 x 8 at the maximum, 100 boards and a torn block held: blocks of 138 bytes.

@@ -60,7 +60,7 @@ inline std::uint64_t Walked(const PieceRow& row, int side, int target) {
 // The exact count of a run, from the counting methods or, where they give none, the search's
 // boards (Walked).
 inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
-  if (const std::optional<mpz_class> exact = CountExactly(row, side, target)) {
+  if (const std::optional<mpz_class> exact = CountExactly({&row, side, target})) {
     return *exact;
   }
   return static_cast<unsigned long>(Walked(row, side, target));

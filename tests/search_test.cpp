@@ -113,7 +113,7 @@ TEST(RowBranchSteps, ComesCloseToTheWalksSteps) {
     std::uint64_t steps = 0;
     Walk(
         {&row, c.side, c.target}, {}, {}, [](const Board& /*board*/) { return true; }, &steps);
-    const long double estimate = RowBranchSteps(row, c.side, c.target, {}, 200'000, 7);
+    const long double estimate = RowBranchSteps({&row, c.side, c.target}, {}, 200'000, 7);
     EXPECT_NEAR(static_cast<double>(estimate / static_cast<long double>(steps)), 1.0, 0.05)
         << row.name << ' ' << c.side << ' ' << c.target << ": " << steps << " steps";
     // Below prefixes: at the maximum the first row takes a piece in every column (the walk
@@ -121,7 +121,7 @@ TEST(RowBranchSteps, ComesCloseToTheWalksSteps) {
     if (c.target == c.side) {
       long double branches = 1;
       for (int y = 0; y < c.side; ++y) {
-        branches += RowBranchSteps(row, c.side, c.target, {y}, 50'000, 11);
+        branches += RowBranchSteps({&row, c.side, c.target}, {y}, 50'000, 11);
       }
       EXPECT_NEAR(static_cast<double>(branches / static_cast<long double>(steps)), 1.0, 0.05)
           << row.name << ' ' << c.side << ' ' << c.target << " by first columns";

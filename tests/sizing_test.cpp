@@ -51,7 +51,7 @@ class WithoutExactMethods : public testing::TestWithParam<CountCase> {};
 // above zero and not above the count.
 TEST_P(WithoutExactMethods, TheLineHoldsTheExactCount) {
   const CountCase& c = GetParam();
-  const mpz_class exact = *CountExactly(*FindPiece(c.code), c.side, c.target);
+  const mpz_class exact = *CountExactly({FindPiece(c.code), c.side, c.target});
   std::istringstream in(std::to_string(c.code) + " " + std::to_string(c.side) + " 2 " +
                         std::to_string(c.target));
   std::ostringstream out;
@@ -151,7 +151,7 @@ Walked WalkOnly(WalkFunction search, std::uint64_t steps) {
 // (three kings on 8 x 8 take about half a second there), whether the walk goes to its end or is
 // cut short; only a walk that went to its end is called done.
 TEST(Sizing, TheWalkGivesTheSameLineOnALoadedMachine) {
-  const std::string exact = CountExactly(*FindPiece(2), 8, 3)->get_str();
+  const std::string exact = CountExactly({FindPiece(2), 8, 3})->get_str();
   constexpr std::uint64_t Short = 2000;
   for (const std::uint64_t steps : {Counting::WalkStepsAtMost, Short}) {
     const Walked fast = WalkOnly(Walk, steps);

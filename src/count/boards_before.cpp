@@ -1,16 +1,19 @@
 #include "count/boards_before.h"
 
-std::optional<BoardsBefore> BoardsBefore::Make(const PieceRow& row, int side, int target) {
+std::optional<BoardsBefore> BoardsBefore::Make(const Case& puzzle) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   if (side < 1 || target < 1 || target > row.maximum(side)) {
     return std::nullopt;
   }
-  BoardsBefore before(row, side, target);
+  BoardsBefore before(puzzle);
   if (row.count == CountKind::Rooks ||
       (row.count == CountKind::Diagonals && target == row.maximum(side))) {
     return before;
   }
   if (row.count == CountKind::Rows) {
-    before.completions_ = RowCompletions::Make(row, side, target);
+    before.completions_ = RowCompletions::Make({&row, side, target});
     if (before.completions_) {
       return before;
     }

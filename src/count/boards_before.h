@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "count/count.h"
+#include "rules/case.h"
 #include "rules/rules.h"
 
 class BoardsBefore {
@@ -14,7 +15,7 @@ public:
   // Nothing where no exact count of a prefix reaches: rooks, elephants at their maximum, and
   // kinds that attack only a few rows away while CountsByPieces reaches (kings to 16 x 16,
   // horses to 8 x 8) are counted.
-  static std::optional<BoardsBefore> Make(const PieceRow& row, int side, int target);
+  static std::optional<BoardsBefore> Make(const Case& puzzle);
 
   // The run's boards before board (its pieces, x * side + y ascending, none attacking another):
   // for each of its pieces, the boards that agree with it on the cells before the piece and
@@ -22,9 +23,8 @@ public:
   mpz_class Before(const std::vector<int>& board) const;
 
 private:
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  BoardsBefore(const PieceRow& row, int side, int target)
-      : row_(&row), side_(side), target_(target) {}
+  explicit BoardsBefore(const Case& puzzle)
+      : row_(puzzle.kind), side_(puzzle.side), target_(puzzle.target) {}
   // The boards whose cells before cell hold exactly pieces.
   mpz_class Below(const std::vector<int>& pieces, int cell) const;
 

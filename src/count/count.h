@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "rules/case.h"
 #include "rules/rules.h"
 
 // The threads a count or estimate runs on where its caller names none.
@@ -18,8 +19,7 @@ inline constexpr int CountThreads = 2;
 // and target within about a second; the caller then walks the boards. stop, when given, ends
 // the count within a few milliseconds once set, with nothing. A method that divides its work
 // shares it among threads.
-std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
-                                      const std::atomic<bool>* stop = nullptr,
+std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool>* stop = nullptr,
                                       int threads = CountThreads);
 
 // The methods, for side >= 1 and 1 <= target <= the kind's maximum.
@@ -44,8 +44,7 @@ mpz_class ElephantsAtMaximumBelow(int side, const std::vector<int>& pieces, int 
 // Kinds that attack only cells a few rows away (kings, horses): a transfer over the last rows
 // a step reaches, each state carrying its counts by pieces placed. Nothing when those rows
 // take more than 16 cells (kings past 16, horses past 8), or once stop is set.
-std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
-                                     const std::atomic<bool>* stop);
+std::optional<mpz_class> CountByRows(const Case& puzzle, const std::atomic<bool>* stop);
 
 // Queens at the maximum: one board of each set of images under the square's eight symmetries,
 // weighted by the size of the set, the work shared by threads. Nothing below the maximum,
@@ -56,7 +55,7 @@ std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::a
 // Any kind, targets 1 to 3, sides up to 64: inclusion and exclusion over the attack graph (its
 // cells, attacking pairs, pairs of attacks sharing a cell, attacking triangles). Nothing for
 // other targets.
-std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int target);
+std::optional<mpz_class> CountSmallTarget(const Case& puzzle);
 
 // Counts by number of pieces (index 0 to maxPieces) of the boards of width columns and height
 // rows with pieces of row's kind, none attacked; the transfer behind CountByRows, for any
@@ -72,7 +71,7 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int wi
 class RowCompletions {
 public:
   // Nothing where CountsByPieces reaches nothing.
-  static std::optional<RowCompletions> Make(const PieceRow& row, int side, int target);
+  static std::optional<RowCompletions> Make(const Case& puzzle);
   // The boards with target pieces whose cells before cell hold exactly pieces (ascending
   // cells, none attacking another).
   mpz_class Below(const std::vector<int>& pieces, int cell) const;

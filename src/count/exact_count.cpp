@@ -1,7 +1,10 @@
 #include "count/count.h"
 
-std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
-                                      const std::atomic<bool>* stop, int threads) {
+std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool>* stop,
+                                      int threads) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   if (target < 0 || (target > 0 && side <= 0)) {
     return mpz_class(0);
   }
@@ -17,7 +20,7 @@ std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
     counted = CountElephants(side, target);
     break;
   case CountKind::Rows:
-    counted = CountByRows(row, side, target, stop);
+    counted = CountByRows({&row, side, target}, stop);
     break;
   case CountKind::Symmetry:
     counted = CountQueensAtMaximum(side, target, stop, threads);
@@ -27,5 +30,5 @@ std::optional<mpz_class> CountExactly(const PieceRow& row, int side, int target,
     return std::nullopt;
   }
   // The few pieces of a small target are counted over the attack graph, at any side.
-  return counted ? counted : CountSmallTarget(row, side, target);
+  return counted ? counted : CountSmallTarget({&row, side, target});
 }

@@ -182,8 +182,10 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int wi
   return result;
 }
 
-std::optional<mpz_class> CountByRows(const PieceRow& row, int side, int target,
-                                     const std::atomic<bool>* stop) {
+std::optional<mpz_class> CountByRows(const Case& puzzle, const std::atomic<bool>* stop) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   const std::optional<std::vector<mpz_class>> counts =
       CountsByPieces(row, side, side, target, stop);
   if (!counts) {
@@ -333,7 +335,10 @@ private:
 
 } // namespace
 
-std::optional<RowCompletions> RowCompletions::Make(const PieceRow& row, int side, int target) {
+std::optional<RowCompletions> RowCompletions::Make(const Case& puzzle) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   if (row.attacks.lines || side < 1 || target < 0) {
     return std::nullopt;
   }

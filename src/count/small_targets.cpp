@@ -46,7 +46,10 @@ private:
 
 } // namespace
 
-std::optional<mpz_class> CountSmallTarget(const PieceRow& row, int side, int target) {
+std::optional<mpz_class> CountSmallTarget(const Case& puzzle) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   constexpr int Largest = 3;
   if (target < 1 || target > Largest || side < 1 || side > WordBits) {
     return std::nullopt;

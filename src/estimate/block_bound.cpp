@@ -111,9 +111,10 @@ mpz_class Coefficient(const std::vector<const Polynomial*>& blocks, int target) 
 
 } // namespace
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
-                          const BlockCounter& counter) {
+mpz_class BlockLowerBound(const Case& puzzle, int widest, const BlockCounter& counter) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   if (row.attacks.lines || side <= 0 || target <= 0) {
     return 0;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "rules/case.h"
 #include "rules/rules.h"
 
 // Counts by number of pieces (0 to maxPieces) of the boards of width by height; CountsByPieces.
@@ -17,5 +18,4 @@ using BlockCounter = std::function<std::optional<std::vector<mpz_class>>(
 // block counted by counter; the boards with target pieces whose pieces stand in the blocks. For
 // horses, at least the boards on one colour's cells. Where counter gives nothing (stopped, or
 // out of its reach), the bound from the colours alone.
-mpz_class BlockLowerBound(const PieceRow& row, int side, int target, int widest,
-                          const BlockCounter& counter);
+mpz_class BlockLowerBound(const Case& puzzle, int widest, const BlockCounter& counter);

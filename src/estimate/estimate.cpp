@@ -37,7 +37,7 @@ mpz_class LowerBound(const walk::Job& job) {
   }
   const int widest = job.side <= blocks.wholeUpTo ? job.side : blocks.widest;
   const std::atomic<bool>* stop = job.stop;
-  return BlockLowerBound(*job.row, job.side, job.target, widest,
+  return BlockLowerBound({job.row, job.side, job.target}, widest,
                          [stop](const PieceRow& row, int width, int height, int maxPieces) {
                            return CountsByPieces(row, width, height, maxPieces, stop);
                          });
@@ -45,13 +45,15 @@ mpz_class LowerBound(const walk::Job& job) {
 
 } // namespace
 
-Estimate EstimateCount(const PieceRow& row, int side, int target, const std::atomic<bool>* stop,
-                       int threads) {
-  return EstimateCount(row, side, target, 1.0, stop, threads);
+Estimate EstimateCount(const Case& puzzle, const std::atomic<bool>* stop, int threads) {
+  return EstimateCount(puzzle, 1.0, stop, threads);
 }
 
-Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
-                       const std::atomic<bool>* stop, int threads) {
+Estimate EstimateCount(const Case& puzzle, double effort, const std::atomic<bool>* stop,
+                       int threads) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   Estimate estimate;
   if (target < 0 || (target > 0 && side <= 0)) {
     estimate.interval = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "count/count.h"
+#include "rules/case.h"
 #include "rules/rules.h"
 
 // Counts reach about 1e1232 (horses on 64 x 64), past a double's range: long double holds them.
@@ -24,9 +25,9 @@ struct Estimate {
 // time, on any number of threads. Reads none of the process-wide board values, so it can run
 // beside a search. stop, when given, ends the estimate early once set; its result is then of
 // no use.
-Estimate EstimateCount(const PieceRow& row, int side, int target,
-                       const std::atomic<bool>* stop = nullptr, int threads = CountThreads);
+Estimate EstimateCount(const Case& puzzle, const std::atomic<bool>* stop = nullptr,
+                       int threads = CountThreads);
 
 // The same with the work scaled by effort (1 for the program, less in tests).
-Estimate EstimateCount(const PieceRow& row, int side, int target, double effort,
-                       const std::atomic<bool>* stop = nullptr, int threads = CountThreads);
+Estimate EstimateCount(const Case& puzzle, double effort, const std::atomic<bool>* stop = nullptr,
+                       int threads = CountThreads);

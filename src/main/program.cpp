@@ -96,7 +96,7 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunct
   // A part's range and size come with the cut points, which a resumed part needs first.
   std::optional<PartPlan> plan;
   if (options.parts > 1) {
-    plan = PlanParts(*puzzle.kind, puzzle.side, puzzle.target, options.parts, options.threads);
+    plan = PlanParts({puzzle.kind, puzzle.side, puzzle.target}, options.parts, options.threads);
   }
   Run run{options, counting, puzzle, search, {}, plan ? &*plan : nullptr};
   if (options.check) {

@@ -19,9 +19,9 @@
 struct Counting {
   // stop, when given, ends the count or estimate early once set; its result is then of no use.
   // Each runs on threads threads, with a result that does not depend on their number.
-  std::optional<mpz_class> (*exact)(const PieceRow& row, int side, int target,
-                                    const std::atomic<bool>* stop, int threads) = CountExactly;
-  Estimate (*estimate)(const PieceRow& row, int side, int target, const std::atomic<bool>* stop,
+  std::optional<mpz_class> (*exact)(const Case& puzzle, const std::atomic<bool>* stop,
+                                    int threads) = CountExactly;
+  Estimate (*estimate)(const Case& puzzle, const std::atomic<bool>* stop,
                        int threads) = EstimateCount;
   // The walk's allowance is in steps, so that whether it ends, and where, is the same on any
   // machine: about 0.2 s on the 2-core machine. The estimate starts beside it once it has gone

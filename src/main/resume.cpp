@@ -67,7 +67,7 @@ std::string CountFault(const Case& puzzle, std::uint64_t blocks, const Placement
     return "it holds " + BoardsWord(blocks) + ", more than the " + total->get_str() + " of the run";
   }
   if (const std::optional<BoardsBefore> before =
-          BoardsBefore::Make(*puzzle.kind, puzzle.side, puzzle.target)) {
+          BoardsBefore::Make({puzzle.kind, puzzle.side, puzzle.target})) {
     const mpz_class enclosed = before->Before(last) - before->Before(first) + 1;
     if (enclosed != held) {
       return "it holds " + BoardsWord(blocks) + " where its first and last blocks enclose " +
@@ -136,7 +136,7 @@ std::optional<mpz_class> ExactTotal(const Case& puzzle, const RunOptions& option
     return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
   }
   return counting.exact != nullptr
-             ? counting.exact(*puzzle.kind, puzzle.side, puzzle.target, nullptr, options.threads)
+             ? counting.exact({puzzle.kind, puzzle.side, puzzle.target}, nullptr, options.threads)
              : std::nullopt;
 }
 

@@ -93,7 +93,7 @@ Sizing CountByWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
     estimator.emplace(
         [&estimate, &counting, puzzle, threads = options.threads](const std::atomic<bool>& stop) {
-          estimate = counting.estimate(*puzzle.kind, puzzle.side, puzzle.target, &stop, threads);
+          estimate = counting.estimate({puzzle.kind, puzzle.side, puzzle.target}, &stop, threads);
         });
   }
   const WalkCount walked = walk.Join();
@@ -105,7 +105,7 @@ Sizing CountByWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
     // Stopped at its allowance before the estimate was started: the line must not depend on
     // when that was.
     estimate =
-        counting.estimate(*puzzle.kind, puzzle.side, puzzle.target, nullptr, options.threads);
+        counting.estimate({puzzle.kind, puzzle.side, puzzle.target}, nullptr, options.threads);
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {
@@ -156,7 +156,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
   } else if (row != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact(*row, puzzle.side, puzzle.target, nullptr, options.threads);
+      exact = counting.exact({row, puzzle.side, puzzle.target}, nullptr, options.threads);
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.

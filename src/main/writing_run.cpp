@@ -70,12 +70,12 @@ void TotalFor(const Case& puzzle, const Counting& counting, int threads, Progres
   const int target = puzzle.target;
   std::optional<mpz_class> exact;
   if (counting.exact != nullptr) {
-    exact = counting.exact(row, side, target, &stop, threads);
+    exact = counting.exact({&row, side, target}, &stop, threads);
   }
   if (exact) {
     progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
   } else if (counting.estimate != nullptr && !stop) {
-    const Estimate estimate = counting.estimate(row, side, target, &stop, threads);
+    const Estimate estimate = counting.estimate({&row, side, target}, &stop, threads);
     if (!stop && estimate.interval) {
       progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
     }

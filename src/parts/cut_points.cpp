@@ -39,9 +39,10 @@ PartPlan CutAtPrefixes(std::vector<plan::Node>& nodes, int parts) {
 
 } // namespace
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads, bool walk,
-                   double effort) {
+PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double effort) {
+  const PieceRow& row = *puzzle.kind;
+  const int side = puzzle.side;
+  const int target = puzzle.target;
   threads = std::max(1, threads);
   std::vector<plan::Node> nodes(1);
   if (side <= 0 || target <= 0) {
@@ -52,7 +53,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
     nodes[0].whole = true;
     return CutAtPrefixes(nodes, parts);
   }
-  plan::Planner planner(row, side, target);
+  plan::Planner planner(puzzle);
   // The planner's own setup counts against the work allowed, not as work a prefix takes.
   const std::uint64_t setup = planner.Setup();
   const std::uint64_t spent = setup + planner.SizeAll(nodes, threads);
@@ -62,7 +63,7 @@ PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int thr
   // do where few boards lie in a vast tree, which the walk's allowance bounds).
   const PrefixSize& run = nodes[0].size;
   if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= plan::WalkPlanBoards)) {
-    if (std::optional<PartPlan> plan = plan::WalkPlan(row, side, target, parts)) {
+    if (std::optional<PartPlan> plan = plan::WalkPlan({&row, side, target}, parts)) {
       return std::move(*plan);
     }
   }

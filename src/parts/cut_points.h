@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "estimate/sizing.h"
+#include "rules/case.h"
 #include "rules/rules.h"
 #include "search/range.h"
 
@@ -40,8 +41,8 @@ struct PartPlan {
 // from the arguments alone: the same on every machine, whatever threads (1 or more) share the
 // work. effort scales the work the rounds of cutting may take (1 for the program, less in tests,
 // which then plan coarser).
-PartPlan PlanParts(const PieceRow& row, int side, int target, int parts, int threads = 2,
-                   bool walk = true, double effort = 1.0);
+PartPlan PlanParts(const Case& puzzle, int parts, int threads = 2, bool walk = true,
+                   double effort = 1.0);
 
 // The stretch of the order that part (1 to the plan's parts) covers.
 BoardRange PartRange(const PartPlan& plan, int part);

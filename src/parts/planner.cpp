@@ -73,16 +73,14 @@ template <typename Work> std::uint64_t CellsOnThreads(int threads, const Work& w
 
 class Planner::Sizer {
 public:
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  Sizer(const PieceRow& row, int side, int target)
-      : row_(row), side_(side), target_(target),
-        completions_(row.count == CountKind::Rows ? RowCompletions::Make(row, side, target)
-                                                  : std::nullopt),
-        edge_(row.count == CountKind::Diagonals && target == row.maximum(side)),
-        bands_(row.estimate == EstimateKind::Squares && target == row.maximum(side) &&
-               side % 2 == 0 && side / 2 <= MaskBits) {
+  explicit Sizer(const Case& puzzle)
+      : row_(*puzzle.kind), side_(puzzle.side), target_(puzzle.target),
+        completions_(row_.count == CountKind::Rows ? RowCompletions::Make(puzzle) : std::nullopt),
+        edge_(row_.count == CountKind::Diagonals && target_ == row_.maximum(side_)),
+        bands_(row_.estimate == EstimateKind::Squares && target_ == row_.maximum(side_) &&
+               side_ % 2 == 0 && side_ / 2 <= MaskBits) {
     if (bands_ && !completions_) {
-      shared_.emplace(side, SharedWalks, Mix(static_cast<std::uint64_t>(side)));
+      shared_.emplace(side_, SharedWalks, Mix(static_cast<std::uint64_t>(side_)));
     }
   }
 
@@ -108,7 +106,7 @@ public:
   bool Rows() const { return row_.estimate == EstimateKind::Queens && side_ <= MaskBits; }
 
   Filler At(const Node& node) const {
-    Filler filler(row_, side_, target_);
+    Filler filler({&row_, side_, target_});
     filler.Follow(node.pieces, node.cell);
     return filler;
   }
@@ -377,9 +375,8 @@ struct Planner::Walks {
   Walked walked;
 };
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-Planner::Planner(const PieceRow& row, int side, int target)
-    : sizer_(std::make_unique<Sizer>(row, side, target)), walked_(std::make_unique<Walks>()) {}
+Planner::Planner(const Case& puzzle)
+    : sizer_(std::make_unique<Sizer>(puzzle)), walked_(std::make_unique<Walks>()) {}
 
 Planner::~Planner() = default;
 

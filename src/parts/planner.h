@@ -32,7 +32,7 @@ long double Total(const std::vector<Node>& nodes);
 // alone, so that the threads sharing the work change nothing.
 class Planner {
 public:
-  Planner(const PieceRow& row, int side, int target);
+  explicit Planner(const Case& puzzle);
   ~Planner();
   Planner(const Planner&) = delete;
   Planner& operator=(const Planner&) = delete;

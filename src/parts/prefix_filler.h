@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "rules/case.h"
 #include "rules/rules.h"
 #include "search/bounds.h"
 #include "search/range.h"
@@ -39,11 +40,12 @@ std::uint64_t Mix(std::uint64_t value);
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 class Filler {
 public:
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  Filler(const PieceRow& row, int side, int target)
-      : row_(&row), side_(side), target_(target),
-        attacked_(static_cast<std::size_t>(side * side), 0),
-        diagonals_(row.walk == WalkKind::Diagonals && side <= MaskBits) {
+  explicit Filler(const Case& puzzle)
+      : row_(puzzle.kind), side_(puzzle.side), target_(puzzle.target),
+        attacked_(static_cast<std::size_t>(side_ * side_), 0),
+        diagonals_(row_->walk == WalkKind::Diagonals && side_ <= MaskBits) {
+    const PieceRow& row = *puzzle.kind;
+    const int side = side_;
     for (int partition = 0; partition < 2; ++partition) {
       int (*group)(int, int, int) = partition == 0 ? row.group : row.crossGroup;
       if (group == nullptr) {

@@ -12,9 +12,8 @@ constexpr std::uint64_t WalkPlanSteps = 12'000'000;
 
 } // namespace
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::optional<PartPlan> WalkPlan(const PieceRow& row, int side, int target, int parts) {
-  const Case puzzle{&row, side, target};
+std::optional<PartPlan> WalkPlan(const Case& puzzle, int parts) {
+  const PieceRow& row = *puzzle.kind;
   SearchLimits limits;
   limits.allowance = AllowanceFor(row, WalkPlanSteps);
   std::uint64_t total = 0;

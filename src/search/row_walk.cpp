@@ -154,10 +154,9 @@ namespace {
 // over its depths of the product of the branchings passed, with the walk's own cuts.
 class BranchProbe {
 public:
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  BranchProbe(const PieceRow& row, int side, int target)
-      : kind_(KindLines(row)), side_(side), target_(target),
-        full_(side == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << side) - 1) {}
+  explicit BranchProbe(const Case& puzzle)
+      : kind_(KindLines(*puzzle.kind)), side_(puzzle.side), target_(puzzle.target),
+        full_(side_ == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << side_) - 1) {}
 
   // Where a row's piece (bit y of piece; 0 for none) sends the lines to the row below.
   Lines Below(const Lines& lines, std::uint64_t piece) const {
@@ -218,13 +217,13 @@ private:
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-long double RowBranchSteps(const PieceRow& row, int side, int target,
-                           // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-                           const std::vector<int>& columns, int probes, std::uint64_t seed) {
+long double RowBranchSteps(const Case& puzzle, const std::vector<int>& columns, int probes,
+                           std::uint64_t seed) {
+  const int side = puzzle.side;
   if (side < 1 || side > MaskBits || probes < 1 || static_cast<int>(columns.size()) > side) {
     return 0;
   }
-  BranchProbe probe(row, side, target);
+  BranchProbe probe(puzzle);
   Lines start{0, 0, 0};
   int placed = 0;
   for (const int y : columns) {

@@ -52,8 +52,8 @@ using BoardVisitor = std::function<bool(const Board& board)>;
 // pieces of row's kind (a kind of the row walk): the mean over probes of random descents, each
 // the sum over its depths of the product of the branchings passed. Needs no board and no
 // global: it runs beside the walk.
-long double RowBranchSteps(const PieceRow& row, int side, int target,
-                           const std::vector<int>& columns, int probes, std::uint64_t seed);
+long double RowBranchSteps(const Case& puzzle, const std::vector<int>& columns, int probes,
+                           std::uint64_t seed);
 
 // Hands each board of the case that lies in range to visit, in increasing board index. The walk
 // descends along range.from's cells and starts there, without visiting the boards before it; it
