@@ -3,6 +3,7 @@
 
 #include "base/binomial.h"
 #include "count/count.h"
+#include "rules/attack_graph.h"
 
 namespace {
 
@@ -10,25 +11,15 @@ using Word = std::uint64_t;
 constexpr int WordBits = 64;
 
 // The attack graph of a board of side cells a row: each cell's attacked cells as a bit row.
-class AttackGraph {
+class AttackBits {
 public:
-  AttackGraph(const AttackSet& attacks, int side)
-      : cells_(side * side), words_((cells_ + WordBits - 1) / WordBits),
+  explicit AttackBits(const AttackGraph& graph)
+      : cells_(graph.cells()), words_((cells_ + WordBits - 1) / WordBits),
         bits_(static_cast<std::size_t>(cells_) * static_cast<std::size_t>(words_)) {
-    for (int x = 0; x < side; ++x) {
-      for (int y = 0; y < side; ++y) {
-        Word* row = Row(x * side + y);
-        for (int i = 0; i < attacks.count; ++i) {
-          const Step step = attacks.steps[i];
-          for (int cx = x + step.dx, cy = y + step.dy; cx >= 0 && cx < side && cy >= 0 && cy < side;
-               cx += step.dx, cy += step.dy) {
-            const int cell = cx * side + cy;
-            row[cell / WordBits] |= Word{1} << (cell % WordBits);
-            if (!attacks.lines) {
-              break;
-            }
-          }
-        }
+    for (int from = 0; from < cells_; ++from) {
+      Word* row = Row(from);
+      for (const int* next = graph.begin(from); next != graph.end(from); ++next) {
+        row[*next / WordBits] |= Word{1} << (*next % WordBits);
       }
     }
   }
@@ -54,7 +45,7 @@ std::optional<mpz_class> CountSmallTarget(const Case& puzzle) {
   if (target < 1 || target > Largest || side < 1 || side > WordBits) {
     return std::nullopt;
   }
-  const AttackGraph graph(row.attacks, side);
+  const AttackBits graph(AttackGraph(row.attacks, side));
   const long cells = graph.cells();
   // Pairs: all less the attacking ones. Triples: all, less those with an attack (each attack
   // with any third cell), plus those counted twice (two attacks sharing a cell), less those

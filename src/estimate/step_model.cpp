@@ -6,6 +6,7 @@
 
 #include "estimate/estimate_models.h"
 #include "estimate/walk_engine.h"
+#include "rules/attack_graph.h"
 
 namespace walk {
 
@@ -40,15 +41,10 @@ struct StepModel : Defaults {
       }
       unitsPerBand = static_cast<int>(units.size() - before);
     }
-    for (int x = 0; x < side; ++x) {
-      for (int y = 0; y < side; ++y) {
-        for (int i = 0; i < set.count; ++i) {
-          const int cx = x + set.steps[i].dx;
-          const int cy = y + set.steps[i].dy;
-          if (cx >= 0 && cx < side && cy >= 0 && cy < side) {
-            reach[Cell(x, y)].push_back(Cell(cx, cy));
-          }
-        }
+    const AttackGraph graph(set, side);
+    for (int from = 0; from < graph.cells(); ++from) {
+      for (const int* next = graph.begin(from); next != graph.end(from); ++next) {
+        reach[Cell(from / side, from % side)].push_back(Cell(*next / side, *next % side));
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "rules/attack_graph.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
         board_(static_cast<std::size_t>(side_),
                std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
-        cells_(side_ * side_), attacked_(cells_, 0) {
+        cells_(side_ * side_), graph_(row_.attacks, side_), attacked_(cells_, 0) {
     const PieceRow& row = row_;
     const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
     for (const auto group : groups) {
@@ -123,8 +124,9 @@ private:
 
   // The kind's attack test on the walk's board: no cell of the attack set holds a piece.
   bool Safe(int x, int y) const {
-    return ForEachAttacked(row_.attacks, side_, x, y,
-                           [this](int cx, int cy) { return board_[cx][cy] != 1; });
+    const int cell = x * side_ + y;
+    return std::none_of(graph_.begin(cell), graph_.end(cell),
+                        [this](int target) { return board_[target / side_][target % side_] == 1; });
   }
 
   int Bound() const {
@@ -156,8 +158,8 @@ private:
   // Adds (placing) or takes back the attacks of a piece on (x, y) on the cells after it.
   void Attack(int x, int y, bool placing) {
     const int from = x * side_ + y;
-    ForEachAttacked(row_.attacks, side_, x, y, [&](int cx, int cy) {
-      const int cell = cx * side_ + cy;
+    for (const int* next = graph_.begin(from); next != graph_.end(from); ++next) {
+      const int cell = *next;
       if (cell > from) {
         if (placing && attacked_[cell]++ == 0) {
           ChangeFree(cell, Lost);
@@ -165,8 +167,7 @@ private:
           ChangeFree(cell, Regained);
         }
       }
-      return true;
-    });
+    }
   }
 
   const PieceRow& row_;
@@ -178,6 +179,7 @@ private:
   const int target_;
   Board board_;
   const int cells_;
+  const AttackGraph graph_;
   std::vector<int> attacked_; // placed pieces attacking each cell ahead
   std::vector<Partition> partitions_;
   std::uint64_t visited_ = 0;

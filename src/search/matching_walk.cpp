@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "rules/attack_graph.h"
 #include "search/range_ends.h"
 #include "search/walks.h"
 
@@ -27,26 +28,17 @@ public:
                std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
         cells_(side_ * side_), alive_(cells_, 1), attacked_(cells_, 0), mate_(cells_, None),
         seen_(cells_, 0), parent_(cells_, None), colour_(cells_), rowOf_(cells_), columnOf_(cells_),
-        firstNeighbour_(cells_ + 1), firstAhead_(cells_ + 1), rowMask_(side_, 0), shown_(side_, 0),
-        lastBoard_(side_, 0), table_(FirstTableSize, Empty) {
-    for (int cell = 0; cell < cells_; ++cell) {
-      firstNeighbour_[cell] = static_cast<int>(neighbours_.size());
-      ForEachAttacked(frame.puzzle.kind->attacks, side_, cell / side_, cell % side_,
-                      [this](int cx, int cy) {
-                        neighbours_.push_back(cx * side_ + cy);
-                        return true;
-                      });
-    }
-    firstNeighbour_[cells_] = static_cast<int>(neighbours_.size());
+        graph_(frame.puzzle.kind->attacks, side_), firstAhead_(cells_ + 1), rowMask_(side_, 0),
+        shown_(side_, 0), lastBoard_(side_, 0), table_(FirstTableSize, Empty) {
     for (int cell = 0; cell < cells_; ++cell) {
       rowOf_[cell] = static_cast<std::uint8_t>(cell / side_);
       columnOf_[cell] = static_cast<std::uint8_t>(cell % side_);
       colour_[cell] = static_cast<std::uint8_t>((cell / side_ + cell % side_) % 2);
       ++aliveOf_[colour_[cell]];
       firstAhead_[cell] = static_cast<int>(ahead_.size());
-      for (int i = firstNeighbour_[cell]; i < firstNeighbour_[cell + 1]; ++i) {
-        if (neighbours_[i] > cell) {
-          ahead_.push_back(neighbours_[i]);
+      for (const int* next = graph_.begin(cell); next != graph_.end(cell); ++next) {
+        if (*next > cell) {
+          ahead_.push_back(*next);
         }
       }
     }
@@ -429,8 +421,8 @@ private:
     seen_[start] = stamp_;
     for (std::size_t head = 0; head < queue_.size() && head < limit; ++head) {
       const int from = queue_[head];
-      for (int i = firstNeighbour_[from]; i < firstNeighbour_[from + 1]; ++i) {
-        const int neighbour = neighbours_[i];
+      for (const int* next = graph_.begin(from); next != graph_.end(from); ++next) {
+        const int neighbour = *next;
         if (alive_[neighbour] == 0 || seen_[neighbour] == stamp_) {
           continue;
         }
@@ -470,8 +462,7 @@ private:
   std::vector<std::uint8_t> colour_;   // (x + y) % 2; every attack joins the two
   std::vector<std::uint8_t> rowOf_;    // x
   std::vector<std::uint8_t> columnOf_; // y
-  std::vector<int> firstNeighbour_;
-  std::vector<int> neighbours_; // the attack graph, as lists
+  const AttackGraph graph_;
   std::vector<int> firstAhead_;
   std::vector<int> ahead_; // the neighbours of each cell that come after it
   std::vector<int> queue_;
