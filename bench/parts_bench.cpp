@@ -46,14 +46,14 @@ long double PartBoards(const PartPlan& plan, int part) {
 
 // The largest of the parts' own boards over their mean, walked where the plan puts the run
 // within reach (a walk past it is cut short there, "-").
-std::string CountedBalance(const PieceRow& row, int side, int target, const PartPlan& plan,
+std::string CountedBalance(const PieceRow& kind, int side, int target, const PartPlan& plan,
                            int parts) {
   std::uint64_t all = 0;
   std::uint64_t most = 0;
   bool whole = true;
   for (int part = 1; part <= parts && whole; ++part) {
     std::uint64_t boards = 0;
-    whole = Walk({&row, side, target}, PartRange(plan, part), {},
+    whole = Walk({&kind, side, target}, PartRange(plan, part), {},
                  [&boards, &all](const Board& /*board*/) {
                    ++boards;
                    return static_cast<long double>(all + boards) <= Walkable;
@@ -109,13 +109,13 @@ std::string ResizedBalance(int side, int target, bool bands, const PartPlan& pla
 
 // One line of the table: the plan of c's run in parts, its sizes, balance and time.
 void PlanLine(const PlanCase& c, int parts) {
-  const PieceRow& row = *FindPiece(c.code);
-  const int target = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
+  const PieceRow& kind = *FindPiece(c.code);
+  const int target = c.target > 0 ? c.target : static_cast<int>(kind.maximum(c.side));
   const bool check = parts <= Checked;
   M = c.side;
   N = target;
   const auto start = std::chrono::steady_clock::now();
-  const PartPlan plan = PlanParts({&row, c.side, target}, parts);
+  const PartPlan plan = PlanParts({&kind, c.side, target}, parts);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   long double total = 0;
@@ -127,14 +127,15 @@ void PlanLine(const PlanCase& c, int parts) {
     total += boards;
     largest = std::max(largest, boards);
   }
-  const std::string counted =
-      check && !exact && total <= Walkable ? CountedBalance(row, c.side, target, plan, parts) : "-";
-  const bool bands = row.estimate == EstimateKind::Squares && target == row.maximum(c.side);
-  const bool rows = row.estimate == EstimateKind::Queens;
+  const std::string counted = check && !exact && total <= Walkable
+                                  ? CountedBalance(kind, c.side, target, plan, parts)
+                                  : "-";
+  const bool bands = kind.estimate == EstimateKind::Squares && target == kind.maximum(c.side);
+  const bool rows = kind.estimate == EstimateKind::Queens;
   const std::string resized =
       check && !exact && (bands || rows) ? ResizedBalance(c.side, target, bands, plan, parts) : "-";
   char name[32];
-  std::snprintf(name, sizeof name, "%s %d / %d", row.name, c.side, target);
+  std::snprintf(name, sizeof name, "%s %d / %d", kind.name, c.side, target);
   char balance[16] = "(< 1000 N)";
   if (total >= 1000.0L * parts) {
     std::snprintf(balance, sizeof balance, "%.2Lf", largest / (total / parts));
@@ -158,11 +159,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 5) {
     const PlanCase& c = cases[0];
-    const PieceRow& row = *FindPiece(c.code);
+    const PieceRow& kind = *FindPiece(c.code);
     M = c.side;
-    N = c.target > 0 ? c.target : static_cast<int>(row.maximum(c.side));
+    N = c.target > 0 ? c.target : static_cast<int>(kind.maximum(c.side));
     const int parts = std::atoi(argv[4]);
-    const PartPlan plan = PlanParts({&row, M, N}, parts);
+    const PartPlan plan = PlanParts({&kind, M, N}, parts);
     for (int part = 1; part <= parts; ++part) {
       std::printf("%d %.6Lg\n", part, PartBoards(plan, part));
     }

@@ -41,7 +41,7 @@ constexpr double WaitAtMost = 10.0;
 
 // The first board of the run at or after from (the run's first board without it), within
 // LookFor; nothing when there is none or it is not found in time.
-std::optional<Placement> BoardAt(const PieceRow& row, const std::optional<Placement>& from) {
+std::optional<Placement> BoardAt(const PieceRow& kind, const std::optional<Placement>& from) {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -51,7 +51,7 @@ std::optional<Placement> BoardAt(const PieceRow& row, const std::optional<Placem
     std::optional<Placement> board;
     SearchLimits limits;
     limits.stop = &stop;
-    Walk({&row, M, N}, {from, std::nullopt}, limits, [&board](const Board& found) {
+    Walk({&kind, M, N}, {from, std::nullopt}, limits, [&board](const Board& found) {
       board = PlacementOf(found);
       return false;
     });
@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
   std::printf("%-9s %2s %5s %8s %8s %8s %8s %8s %9s\n", "kind", "M", "N", "fresh", "first", "1/4",
               "1/2", "3/4", "worst_diff");
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (const int side : {8, 16, 32, 64}) {
       M = side;
-      N = static_cast<std::int32_t>(row.maximum(side));
+      N = static_cast<std::int32_t>(kind.maximum(side));
       const std::string replies = std::to_string(code) + " " + std::to_string(side) + " 1\n";
-      const std::optional<Placement> first = BoardAt(row, std::nullopt);
-      std::printf("%-9s %2d %5d ", row.name, side, N);
+      const std::optional<Placement> first = BoardAt(kind, std::nullopt);
+      std::printf("%-9s %2d %5d ", kind.name, side, N);
       if (!first) {
         std::printf("%8s  (no first board within %lld s)\n", "none",
                     static_cast<long long>(LookFor.count()));
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
       const std::vector<std::optional<Placement>> points = {std::nullopt, Placement{1},
                                                             Placement{0}, Placement{0, 1}};
       for (const auto& point : points) {
-        const std::optional<Placement> board = point ? BoardAt(row, point) : first;
+        const std::optional<Placement> board = point ? BoardAt(kind, point) : first;
         if (!board) {
           std::printf("%8s ", "-");
           continue;

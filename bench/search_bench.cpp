@@ -25,26 +25,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs the search for M and N once; returns its boards and sets visited to its steps.
-std::uint64_t CountBoards(const PieceRow& row, std::uint64_t& visited) {
+std::uint64_t CountBoards(const PieceRow& kind, std::uint64_t& visited) {
   std::uint64_t boards = 0;
   visited = 0;
   Walk(
-      {&row, M, N}, {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; }, &visited);
+      {&kind, M, N}, {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; }, &visited);
   return boards;
 }
 
 // Arguments: piece code and board side; the target is the kind's maximum.
 void SearchAtMaximum(benchmark::State& state) {
-  const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
+  const PieceRow& kind = *FindPiece(static_cast<int>(state.range(0)));
   M = static_cast<std::int32_t>(state.range(1));
-  N = static_cast<std::int32_t>(row.maximum(M));
+  N = static_cast<std::int32_t>(kind.maximum(M));
   std::uint64_t boards = 0;
   std::uint64_t visited = 0;
   while (state.KeepRunning()) {
-    boards = CountBoards(row, visited);
+    boards = CountBoards(kind, visited);
     benchmark::DoNotOptimize(boards);
   }
-  state.SetLabel(row.name);
+  state.SetLabel(kind.name);
   state.counters["boards"] = static_cast<double>(boards);
   state.counters["boards_per_second"] = benchmark::Counter(
       static_cast<double>(boards), benchmark::Counter::kIsIterationInvariantRate);
@@ -101,18 +101,18 @@ double SecondsSince(Clock::time_point start, benchmark::IterationCount runs) {
 // Arguments: board side and target. Horses one below the maximum: every board counted, the
 // walk built once a run; us_per_board is the search's time over its boards.
 void SearchHorses(benchmark::State& state) {
-  const PieceRow& row = *FindPiece(4);
+  const PieceRow& kind = *FindPiece(4);
   M = static_cast<std::int32_t>(state.range(0));
   N = static_cast<std::int32_t>(state.range(1));
   std::uint64_t boards = 0;
   std::uint64_t visited = 0;
   const auto start = Clock::now();
   while (state.KeepRunning()) {
-    boards = CountBoards(row, visited);
+    boards = CountBoards(kind, visited);
     benchmark::DoNotOptimize(boards);
   }
   const double seconds = SecondsSince(start, state.iterations());
-  state.SetLabel(row.name);
+  state.SetLabel(kind.name);
   state.counters["boards"] = static_cast<double>(boards);
   state.counters["cells_visited"] = static_cast<double>(visited);
   state.counters["us_per_board"] = seconds * 1e6 / static_cast<double>(boards);
@@ -128,9 +128,9 @@ BENCHMARK(SearchHorses)
 // search stopped after that many boards (at the maximum a side has 2^side of them);
 // us_per_board is the search's time over its boards, first_board_us the time to the first.
 void SearchElephants(benchmark::State& state) {
-  const PieceRow& row = *FindPiece(5);
+  const PieceRow& kind = *FindPiece(5);
   M = static_cast<std::int32_t>(state.range(0));
-  N = static_cast<std::int32_t>(row.maximum(M) - state.range(1));
+  N = static_cast<std::int32_t>(kind.maximum(M) - state.range(1));
   const auto limit = static_cast<std::uint64_t>(state.range(2));
   std::uint64_t boards = 0;
   std::uint64_t visited = 0;
@@ -141,7 +141,7 @@ void SearchElephants(benchmark::State& state) {
     visited = 0;
     const auto run = Clock::now();
     Walk(
-        {&row, M, N}, {}, {},
+        {&kind, M, N}, {}, {},
         [&](const Board& /*board*/) {
           if (boards == 0) {
             firstBoard = SecondsSince(run, 1);
@@ -152,7 +152,7 @@ void SearchElephants(benchmark::State& state) {
     benchmark::DoNotOptimize(boards);
   }
   const double seconds = SecondsSince(start, state.iterations());
-  state.SetLabel(row.name);
+  state.SetLabel(kind.name);
   state.counters["boards"] = static_cast<double>(boards);
   state.counters["cells_visited"] = static_cast<double>(visited);
   state.counters["us_per_board"] = seconds * 1e6 / static_cast<double>(boards);
@@ -218,12 +218,12 @@ void PlainQueensAll(benchmark::State& state) {
 void SearchQueensAll(benchmark::State& state) {
   M = static_cast<std::int32_t>(state.range(0));
   N = M;
-  const PieceRow& row = *FindPiece(1);
+  const PieceRow& kind = *FindPiece(1);
   std::uint64_t boards = 0;
   std::uint64_t visited = 0;
   const auto start = Clock::now();
   while (state.KeepRunning()) {
-    boards = CountBoards(row, visited);
+    boards = CountBoards(kind, visited);
     benchmark::DoNotOptimize(boards);
   }
   const double seconds = SecondsSince(start, state.iterations());
@@ -273,7 +273,7 @@ void PlainQueensFirst(benchmark::State& state) {
 void SearchQueensFirst(benchmark::State& state) {
   M = static_cast<std::int32_t>(state.range(0));
   N = static_cast<std::int32_t>(state.range(1));
-  const PieceRow& row = *FindPiece(1);
+  const PieceRow& kind = *FindPiece(1);
   std::uint64_t boards = 0;
   std::uint64_t visited = 0;
   std::vector<int> columns;
@@ -283,7 +283,7 @@ void SearchQueensFirst(benchmark::State& state) {
     boards = 0;
     visited = 0;
     Walk(
-        {&row, M, N}, {}, {},
+        {&kind, M, N}, {}, {},
         [&](const Board& board) {
           ++boards;
           ChessBoard = board;
@@ -388,14 +388,14 @@ struct FirstBoard {
   bool timedOut;
 };
 
-FirstBoard FirstBoardOf(const PieceRow& row, const BoardRange& range) {
+FirstBoard FirstBoardOf(const PieceRow& kind, const BoardRange& range) {
   FirstBoard first{std::nullopt, 0, 0, false};
   const Deadline deadline(std::chrono::seconds(10));
   const auto start = Clock::now();
   SearchLimits limits;
   limits.stop = deadline.stop();
   Walk(
-      {&row, M, N}, range, limits,
+      {&kind, M, N}, range, limits,
       [&first](const Board& board) {
         first.board = PlacementOf(board);
         return false;
@@ -412,13 +412,13 @@ FirstBoard FirstBoardOf(const PieceRow& row, const BoardRange& range) {
 // its time to the next board (seek_ms) stands beside a fresh search's to its first board
 // (fresh_ms), each the median of the runs; extra_ms is the difference, *_steps the walks' steps.
 void SeekAfterBoard(benchmark::State& state) {
-  const PieceRow& row = *FindPiece(static_cast<int>(state.range(0)));
+  const PieceRow& kind = *FindPiece(static_cast<int>(state.range(0)));
   M = static_cast<std::int32_t>(state.range(1));
-  N = static_cast<std::int32_t>(row.maximum(M));
+  N = static_cast<std::int32_t>(kind.maximum(M));
   const std::optional<Placement> points[] = {std::nullopt, Placement{1}, Placement{0},
                                              Placement{0, 1}};
-  const FirstBoard at = FirstBoardOf(row, {points[state.range(2)], std::nullopt});
-  state.SetLabel(row.name);
+  const FirstBoard at = FirstBoardOf(kind, {points[state.range(2)], std::nullopt});
+  state.SetLabel(kind.name);
   if (!at.board) {
     state.SkipWithError(at.timedOut ? "no board found within 10 s" : "no board from that point");
     return;
@@ -430,8 +430,8 @@ void SeekAfterBoard(benchmark::State& state) {
   FirstBoard first{};
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
   for (auto _ : state) {
-    sought = FirstBoardOf(row, {from, std::nullopt});
-    first = FirstBoardOf(row, {});
+    sought = FirstBoardOf(kind, {from, std::nullopt});
+    first = FirstBoardOf(kind, {});
     seek.push_back(sought.seconds);
     fresh.push_back(first.seconds);
   }

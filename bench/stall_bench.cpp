@@ -124,7 +124,7 @@ double Median(std::vector<double> values) {
 }
 
 void Report(const std::string& writer, const StallCase& one, double seconds) {
-  const PieceRow& row = *FindPiece(one.code);
+  const PieceRow& kind = *FindPiece(one.code);
   const int side = one.side;
   // Only whole blocks count: the child may have been stopped inside a write.
   const std::size_t blockSize = static_cast<std::size_t>(side) * (2 * side + 1) + 2;
@@ -151,7 +151,7 @@ void Report(const std::string& writer, const StallCase& one, double seconds) {
   } else {
     std::snprintf(first, sizeof first, "%s", outcome.stopped ? "none" : "no boards");
   }
-  std::printf("%-8s %2d %5d %10s %10ld %4s %8.3f %8.3f %6.2f\n", row.name, side, one.target, first,
+  std::printf("%-8s %2d %5d %10s %10ld %4s %8.3f %8.3f %6.2f\n", kind.name, side, one.target, first,
               whole, outcome.stopped ? "no" : "yes", search_s, writer_s,
               writer_s > 0 && whole > 0 ? search_s / writer_s : 0.0);
   std::fflush(stdout);

@@ -13,10 +13,10 @@ namespace {
 TEST(BoardsBefore, IsEachBoardsPlaceInTheRun) {
   int runs = 0;
   for (const int code : {2, 3, 4, 5}) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (const int side : {2, 4, 6}) {
-      for (int target = 1; target <= row.maximum(side); ++target) {
-        const std::optional<BoardsBefore> before = BoardsBefore::Make({&row, side, target});
+      for (int target = 1; target <= kind.maximum(side); ++target) {
+        const std::optional<BoardsBefore> before = BoardsBefore::Make({&kind, side, target});
         // Horses on 6 x 6 from 5 to 13 pieces: 10^5 boards and more each, the same transfer as
         // the targets around them.
         if (!before || (code == 4 && side == 6 && target >= 5 && target <= 13)) {
@@ -24,13 +24,13 @@ TEST(BoardsBefore, IsEachBoardsPlaceInTheRun) {
         }
         ++runs;
         unsigned long place = 0;
-        Walk({&row, side, target}, {}, {}, [&](const Board& board) {
+        Walk({&kind, side, target}, {}, {}, [&](const Board& board) {
           const mpz_class counted = before->Before(PlacementOf(board));
-          EXPECT_EQ(counted, place) << row.name << ' ' << side << ' ' << target;
+          EXPECT_EQ(counted, place) << kind.name << ' ' << side << ' ' << target;
           ++place;
           return counted == place - 1;
         });
-        EXPECT_GT(place, 0U) << row.name << ' ' << side << ' ' << target;
+        EXPECT_GT(place, 0U) << kind.name << ' ' << side << ' ' << target;
       }
     }
   }

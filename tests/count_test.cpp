@@ -22,27 +22,27 @@
 
 namespace {
 
-void ExpectSameAsTheWalk(const PieceRow& row, int side, int target) {
-  const std::optional<mpz_class> counted = CountExactly({&row, side, target});
-  ASSERT_TRUE(counted.has_value()) << row.name << " " << side << " / " << target;
-  EXPECT_EQ(counted->get_str(), std::to_string(Walked(row, side, target)))
-      << row.name << " " << side << " / " << target;
+void ExpectSameAsTheWalk(const PieceRow& kind, int side, int target) {
+  const std::optional<mpz_class> counted = CountExactly({&kind, side, target});
+  ASSERT_TRUE(counted.has_value()) << kind.name << " " << side << " / " << target;
+  EXPECT_EQ(counted->get_str(), std::to_string(Walked(kind, side, target)))
+      << kind.name << " " << side << " / " << target;
 }
 
 // Every kind with an exact method at every target: every target up to side 6, both ends of the
 // range at 8; queens, counted exactly at the maximum only, up to 12.
 TEST(ExactCount, IsWhatTheWalkHandsOver) {
   for (const int code : {2, 3, 4, 5}) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (const int side : {-2, 0, 2, 4, 6}) {
-      const int max = static_cast<int>(row.maximum(side));
+      const int max = static_cast<int>(kind.maximum(side));
       for (int target = -1; target <= max; ++target) {
-        ExpectSameAsTheWalk(row, side, target);
+        ExpectSameAsTheWalk(kind, side, target);
       }
     }
-    const int max = static_cast<int>(row.maximum(8));
+    const int max = static_cast<int>(kind.maximum(8));
     for (const int target : {0, 1, 2, max - 1, max}) {
-      ExpectSameAsTheWalk(row, 8, target);
+      ExpectSameAsTheWalk(kind, 8, target);
     }
   }
   const PieceRow& queen = *FindPiece(1);
@@ -106,7 +106,7 @@ TEST(ExactCount, MatchesPublishedCountsBelowTheMaximum) {
 // Counts by pieces on oblong boards, wider and taller, against every set of cells tried.
 TEST(ExactCount, ByPiecesOnOblongBoardsMatchesBruteForce) {
   for (const int code : {2, 4}) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{3, 5}, {5, 3}, {4, 1}}) {
       const int cells = width * height;
       std::vector<std::uint64_t> expected(static_cast<std::size_t>(cells) + 1, 0);
@@ -118,9 +118,9 @@ TEST(ExactCount, ByPiecesOnOblongBoardsMatchesBruteForce) {
           }
           const int x = cell / width;
           const int y = cell % width;
-          for (int i = 0; i < row.attacks.count; ++i) {
-            const int cx = x + row.attacks.steps[i].dx;
-            const int cy = y + row.attacks.steps[i].dy;
+          for (int i = 0; i < kind.attacks.count; ++i) {
+            const int cx = x + kind.attacks.steps[i].dx;
+            const int cy = y + kind.attacks.steps[i].dy;
             if (cx >= 0 && cx < height && cy >= 0 && cy < width &&
                 (set >> (cx * width + cy) & 1U) != 0) {
               alone = false;
@@ -131,12 +131,12 @@ TEST(ExactCount, ByPiecesOnOblongBoardsMatchesBruteForce) {
           ++expected[static_cast<std::size_t>(__builtin_popcount(set))];
         }
       }
-      const auto counted = CountsByPieces(row, width, height, cells);
+      const auto counted = CountsByPieces(kind, width, height, cells);
       ASSERT_TRUE(counted.has_value());
       for (int pieces = 0; pieces <= cells; ++pieces) {
         EXPECT_EQ((*counted)[static_cast<std::size_t>(pieces)].get_str(),
                   std::to_string(expected[static_cast<std::size_t>(pieces)]))
-            << row.name << " " << width << " x " << height << " with " << pieces;
+            << kind.name << " " << width << " x " << height << " with " << pieces;
       }
     }
   }
@@ -163,7 +163,7 @@ TEST(ExactCount, ByPiecesPast128Bits) {
 // the maximum, against the walk at 10.
 TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (int side = 1; side <= 8; ++side) {
       M = side;
       const int cells = side * side;
@@ -174,7 +174,7 @@ TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
           ChessBoard[cell / side][cell % side] = 1;
         }
         sum = 0;
-        if (row.validator() == static_cast<int>(set.size())) {
+        if (kind.validator() == static_cast<int>(set.size())) {
           ++accepted[set.size()];
         }
       };
@@ -188,10 +188,10 @@ TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
         }
       }
       for (int target = 1; target <= 3; ++target) {
-        const std::optional<mpz_class> counted = CountSmallTarget({&row, side, target});
+        const std::optional<mpz_class> counted = CountSmallTarget({&kind, side, target});
         ASSERT_TRUE(counted.has_value());
         EXPECT_EQ(counted->get_str(), std::to_string(accepted[static_cast<std::size_t>(target)]))
-            << row.name << " " << side << " / " << target;
+            << kind.name << " " << side << " / " << target;
       }
     }
   }
@@ -205,13 +205,13 @@ TEST(SmallTarget, IsEverySetTheValidatorAccepts) {
 TEST(SmallTarget, IsWhatTheOtherMethodsCount) {
   const std::pair<int, int> reach[] = {{3, 64}, {5, 64}, {2, 16}, {4, 8}};
   for (const auto& [code, side] : reach) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     for (int target = 1; target <= 3; ++target) {
       const mpz_class other = code == 3   ? CountRooks(side, target)
                               : code == 5 ? CountElephants(side, target)
-                                          : *CountByRows({&row, side, target}, nullptr);
-      EXPECT_EQ(CountSmallTarget({&row, side, target}), other)
-          << row.name << " " << side << " / " << target;
+                                          : *CountByRows({&kind, side, target}, nullptr);
+      EXPECT_EQ(CountSmallTarget({&kind, side, target}), other)
+          << kind.name << " " << side << " / " << target;
     }
   }
   EXPECT_FALSE(CountSmallTarget({FindPiece(1), 64, 4}).has_value());

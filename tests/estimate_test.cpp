@@ -39,7 +39,7 @@ void PrintTo(const EstimateCase& c, std::ostream* os) {
 
 // Counts by number of pieces on a width x height block, every subset tried.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& row, int width, int height,
+std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& kind, int width, int height,
                                                  int maxPieces) {
   const int cells = width * height;
   std::vector<mpz_class> counts(maxPieces + 1);
@@ -51,9 +51,9 @@ std::optional<std::vector<mpz_class>> BruteBlock(const PieceRow& row, int width,
       }
       const int x = cell / width;
       const int y = cell % width;
-      for (int i = 0; i < row.attacks.count && safe; ++i) {
-        const int cx = x + row.attacks.steps[i].dx;
-        const int cy = y + row.attacks.steps[i].dy;
+      for (int i = 0; i < kind.attacks.count && safe; ++i) {
+        const int cx = x + kind.attacks.steps[i].dx;
+        const int cy = y + kind.attacks.steps[i].dy;
         safe = cx < 0 || cx >= height || cy < 0 || cy >= width ||
                ((set >> (cx * width + cy)) & 1U) == 0;
       }
@@ -235,10 +235,10 @@ class EstimateBlockBound : public ::testing::TestWithParam<EstimateCase> {};
 // the exact count at every target.
 TEST_P(EstimateBlockBound, NeverPassesTheExactCount) {
   const EstimateCase c = GetParam();
-  const PieceRow& row = *FindPiece(c.code);
+  const PieceRow& kind = *FindPiece(c.code);
   constexpr int Narrow = 3;
-  for (int target = 1; target <= row.maximum(c.side); ++target) {
-    const mpz_class bound = BlockLowerBound({&row, c.side, target}, Narrow, BruteBlock);
+  for (int target = 1; target <= kind.maximum(c.side); ++target) {
+    const mpz_class bound = BlockLowerBound({&kind, c.side, target}, Narrow, BruteBlock);
     EXPECT_LE(bound, Exact({c.code, c.side, target})) << target;
     EXPECT_GE(bound, 0);
   }

@@ -84,8 +84,8 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
        {Setup{1, 8, 8}, Setup{1, 10, 10}, Setup{1, 8, 3}, Setup{3, 6, 6}, Setup{3, 6, 2}}) {
     M = c.side;
     N = c.target;
-    const PieceRow& row = *FindPiece(c.code);
-    const std::string expected = SearchedFile(row);
+    const PieceRow& kind = *FindPiece(c.code);
+    const std::string expected = SearchedFile(kind);
     for (int rows = 1; rows < c.side; ++rows) {
       for (const int threads : {1, 2, 3, 8}) {
         ScratchDir dir;
@@ -93,10 +93,10 @@ TEST(OrderedSearch, EveryCutAndThreadCountWritesTheOneSearchsFile) {
         std::vector<SearchWatch> watches(static_cast<std::size_t>(threads));
         {
           BlockWriter writer(file.c_str(), BlockSize());
-          EXPECT_TRUE(OrderedSearch(CaseOf(row), {}, watches, writer, rows));
+          EXPECT_TRUE(OrderedSearch(CaseOf(kind), {}, watches, writer, rows));
           EXPECT_EQ(writer.Finish(), 0);
         }
-        EXPECT_TRUE(ReadFile(file) == expected) << row.name << ' ' << c.side << ' ' << c.target
+        EXPECT_TRUE(ReadFile(file) == expected) << kind.name << ' ' << c.side << ' ' << c.target
                                                 << ", rows " << rows << ", threads " << threads;
       }
     }
@@ -114,9 +114,9 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
   for (const Setup c : {Setup{1, 8, 8}, Setup{1, 8, 4}, Setup{3, 6, 6}}) {
     M = c.side;
     N = c.target;
-    const PieceRow& row = *FindPiece(c.code);
+    const PieceRow& kind = *FindPiece(c.code);
     std::vector<Placement> boards;
-    Walk(CaseOf(row), {}, {}, [&boards](const Board& board) {
+    Walk(CaseOf(kind), {}, {}, [&boards](const Board& board) {
       boards.push_back(PlacementOf(board));
       return true;
     });
@@ -134,7 +134,7 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
                                             {boards[last], std::nullopt}};
     for (std::size_t at = 0; at < ranges.size(); ++at) {
       std::string expected;
-      Walk(CaseOf(row), ranges[at], {}, [&expected](const Board& board) {
+      Walk(CaseOf(kind), ranges[at], {}, [&expected](const Board& board) {
         std::string block(BlockSize(), '\0');
         FormatBoard(board, block.data());
         expected += block;
@@ -148,14 +148,14 @@ TEST(OrderedSearch, ARangeWritesTheOneSearchsStretch) {
           WriteFile(file, ""); // as the program's reset leaves it: an empty range writes nothing
           {
             BlockWriter writer(file.c_str(), BlockSize());
-            EXPECT_TRUE(OrderedSearch(CaseOf(row), ranges[at], watches, writer, rows));
+            EXPECT_TRUE(OrderedSearch(CaseOf(kind), ranges[at], watches, writer, rows));
             EXPECT_EQ(writer.Finish(), 0);
           }
           EXPECT_TRUE(ReadFile(file) == expected)
-              << row.name << ' ' << c.side << ' ' << c.target << ", range " << at << ", rows "
+              << kind.name << ' ' << c.side << ' ' << c.target << ", range " << at << ", rows "
               << rows << ", threads " << threads;
-          EXPECT_EQ(BoardInRange(CaseOf(row), ranges[at], threads, rows), !expected.empty())
-              << row.name << ' ' << c.side << ' ' << c.target << ", range " << at;
+          EXPECT_EQ(BoardInRange(CaseOf(kind), ranges[at], threads, rows), !expected.empty())
+              << kind.name << ' ' << c.side << ' ' << c.target << ", range " << at;
         }
       }
     }

@@ -110,10 +110,10 @@ class RangeOfEachWalk : public testing::TestWithParam<WalkCase> {};
 // same order, and the range is done at its end.
 TEST_P(RangeOfEachWalk, IsTheWholeWalkCutToIt) {
   const WalkCase& c = GetParam();
-  const PieceRow& row = *FindPiece(c.code);
+  const PieceRow& kind = *FindPiece(c.code);
   for (const int side : {1, 2, 3, 4, 5, 6, 8}) {
     M = side;
-    const int max = static_cast<int>(row.maximum(side));
+    const int max = static_cast<int>(kind.maximum(side));
     for (const int target : {1, max / 2, max - 1, max}) {
       // Side 8 for the longer stretches of forced cells at the maximum.
       if (target < 1 || (side == 8 && target != max)) {

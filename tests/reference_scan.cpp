@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "test_support.h"
 
-std::vector<std::string> ReferenceFiles(const PieceRow& row) {
+std::vector<std::string> ReferenceFiles(const PieceRow& kind) {
   ScratchDir dir;
   const int cells = M > 0 ? M * M : 0;
   const std::uint64_t boards = std::uint64_t{1} << cells;
@@ -14,7 +14,7 @@ std::vector<std::string> ReferenceFiles(const PieceRow& row) {
     sum = 0;
     const std::uint64_t k = i;
     ChessBoards(k);
-    const int result = row.validator();
+    const int result = kind.validator();
     // A validator answers 0 for the empty board and for an attacked one alike: only
     // index 0, the empty board, is the target 0.
     if (result > 0 || i == 0) {

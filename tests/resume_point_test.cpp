@@ -45,18 +45,18 @@ TEST(ResumePoint, FirstBlockStandsWhenTheFirstBoardIsNotFoundInTime) {
   ASSERT_EQ(::chdir(dir.c_str()), 0);
   M = 4;
   N = 4;
-  const PieceRow& row = *FindPiece(3);
-  const std::string rooks = SearchedFile(row);
+  const PieceRow& kind = *FindPiece(3);
+  const std::string rooks = SearchedFile(kind);
   const std::size_t block = BlockSize();
   Write("MyFile", rooks.substr(block, 3 * block + 7));
   std::ostringstream err;
   const std::optional<StartPoint> standing =
-      ResumePoint(CaseOf(row), err, NeverFinds, false, std::chrono::milliseconds(20));
+      ResumePoint(CaseOf(kind), err, NeverFinds, false, std::chrono::milliseconds(20));
   ASSERT_TRUE(standing.has_value()) << err.str();
   EXPECT_EQ(standing->held, 3U);
   EXPECT_FALSE(standing->complete);
   EXPECT_EQ(Read("MyFile"), rooks.substr(block, 3 * block + 7)) << "cut without being asked";
-  EXPECT_FALSE(ResumePoint(CaseOf(row), err, Walk, false, std::chrono::milliseconds(1000)));
+  EXPECT_FALSE(ResumePoint(CaseOf(kind), err, Walk, false, std::chrono::milliseconds(1000)));
   ASSERT_EQ(::chdir(home.c_str()), 0);
   std::filesystem::remove_all(dir);
 }

@@ -99,13 +99,13 @@ TEST(AttackTest, OnlyTheValueOneIsAPiece) {
 TEST(Validator, CountsSafePiecesAndLeavesTheCountInSum) {
   M = 4;
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     ChessBoards(0);
     sum = 0;
-    EXPECT_EQ(row.validator(), 0);
+    EXPECT_EQ(kind.validator(), 0);
     ChessBoards(1u << 7);
     sum = 0;
-    EXPECT_EQ(row.validator(), 1);
+    EXPECT_EQ(kind.validator(), 1);
     EXPECT_EQ(sum, 1);
   }
   // Two safe rooks first in scan order, at (0, 0) and (1, 1), then an attacking pair in the
@@ -153,8 +153,8 @@ TEST(Validator, ResultsOverEveryBoardOfSideTwoAndFour) {
 // colours, so its groups keep to one colour.
 TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
-    for (const auto partition : {row.group, row.crossGroup}) {
+    const PieceRow& kind = *FindPiece(code);
+    for (const auto partition : {kind.group, kind.crossGroup}) {
       if (partition == nullptr) {
         continue;
       }
@@ -163,15 +163,15 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
         for (int x = 0; x < side; ++x) {
           for (int y = 0; y < side; ++y) {
             const int id = partition(side, x, y);
-            ASSERT_TRUE(id >= 0 && id < side * side) << row.name << " side " << side;
+            ASSERT_TRUE(id >= 0 && id < side * side) << kind.name << " side " << side;
             groups[id].emplace_back(x, y);
           }
         }
         for (const auto& [id, cells] : groups) {
           ASSERT_LE(cells.size(), 16u);
           for (const auto& [x, y] : cells) {
-            EXPECT_TRUE(!row.colourBlind || (x + y) % 2 == (cells[0].first + cells[0].second) % 2)
-                << row.name << " group " << id << " has two colours";
+            EXPECT_TRUE(!kind.colourBlind || (x + y) % 2 == (cells[0].first + cells[0].second) % 2)
+                << kind.name << " group " << id << " has two colours";
           }
           std::size_t most = 0;
           for (unsigned subset = 0; subset < (1u << cells.size()); ++subset) {
@@ -190,14 +190,14 @@ TEST(PieceTable, PartitionsBoundWhatTheirGroupsHold) {
             }
             most = alone ? std::max(most, count) : most;
           }
-          EXPECT_LE(most, static_cast<std::size_t>(row.groupCapacity))
-              << row.name << " side " << side << " group " << id;
+          EXPECT_LE(most, static_cast<std::size_t>(kind.groupCapacity))
+              << kind.name << " side " << side << " group " << id;
         }
       }
     }
-    for (int dx = -7; dx <= 7 && row.colourBlind; ++dx) {
+    for (int dx = -7; dx <= 7 && kind.colourBlind; ++dx) {
       for (int dy = -7; dy <= 7; ++dy) {
-        EXPECT_TRUE(!Attacks(code, {dx, dy}) || (dx + dy) % 2 == 0) << row.name;
+        EXPECT_TRUE(!Attacks(code, {dx, dy}) || (dx + dy) % 2 == 0) << kind.name;
       }
     }
   }
@@ -215,14 +215,14 @@ TEST(PieceTable, RowsForCodesOneToFiveOnly) {
                       {4, "horse", 2, 8, 0, 2},
                       {5, "elephant", 2, 6, -2, -6}};
   for (const Row& expected : rows) {
-    const PieceRow* row = FindPiece(expected.code);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->code, expected.code);
-    EXPECT_EQ(row->name, expected.name);
-    EXPECT_EQ(row->maximum(2), expected.maxAt2) << expected.name;
-    EXPECT_EQ(row->maximum(4), expected.maxAt4) << expected.name;
-    EXPECT_EQ(row->maximum(0), expected.maxAt0) << expected.name;
-    EXPECT_EQ(row->maximum(-2), expected.maxAtMinus2) << expected.name;
+    const PieceRow* kind = FindPiece(expected.code);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->code, expected.code);
+    EXPECT_EQ(kind->name, expected.name);
+    EXPECT_EQ(kind->maximum(2), expected.maxAt2) << expected.name;
+    EXPECT_EQ(kind->maximum(4), expected.maxAt4) << expected.name;
+    EXPECT_EQ(kind->maximum(0), expected.maxAt0) << expected.name;
+    EXPECT_EQ(kind->maximum(-2), expected.maxAtMinus2) << expected.name;
   }
   for (const int code : {0, 6, -1, 7}) {
     EXPECT_EQ(FindPiece(code), nullptr);

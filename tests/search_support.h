@@ -12,13 +12,13 @@
 #include "rules/rules.h"
 #include "search/search.h"
 
-// The run of row's kind on the side and target the tests set in M and N.
-inline Case CaseOf(const PieceRow& row) { return {&row, M, N}; }
+// The run of kind on the side and target the tests set in M and N.
+inline Case CaseOf(const PieceRow& kind) { return {&kind, M, N}; }
 
 // The whole run's file for side M and target N, as the search finds its boards.
-inline std::string SearchedFile(const PieceRow& row) {
+inline std::string SearchedFile(const PieceRow& kind) {
   std::string file;
-  Walk(CaseOf(row), {}, {}, [&file](const Board& board) {
+  Walk(CaseOf(kind), {}, {}, [&file](const Board& board) {
     std::string block(BlockSizeOf(static_cast<int>(board.size())), '\0');
     FormatBoard(board, block.data());
     file += block;
@@ -46,11 +46,11 @@ inline constexpr WalkCase EveryWalk[] = {
 
 // The boards the search hands over for the kind at side and target; leaves M and N at them.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-inline std::uint64_t Walked(const PieceRow& row, int side, int target) {
+inline std::uint64_t Walked(const PieceRow& kind, int side, int target) {
   M = side;
   N = target;
   std::uint64_t boards = 0;
-  Walk(CaseOf(row), {}, {}, [&boards](const Board& /*board*/) {
+  Walk(CaseOf(kind), {}, {}, [&boards](const Board& /*board*/) {
     ++boards;
     return true;
   });
@@ -59,9 +59,9 @@ inline std::uint64_t Walked(const PieceRow& row, int side, int target) {
 
 // The exact count of a run, from the counting methods or, where they give none, the search's
 // boards (Walked).
-inline mpz_class KnownCount(const PieceRow& row, int side, int target) {
-  if (const std::optional<mpz_class> exact = CountExactly({&row, side, target})) {
+inline mpz_class KnownCount(const PieceRow& kind, int side, int target) {
+  if (const std::optional<mpz_class> exact = CountExactly({&kind, side, target})) {
     return *exact;
   }
-  return static_cast<unsigned long>(Walked(row, side, target));
+  return static_cast<unsigned long>(Walked(kind, side, target));
 }

@@ -17,9 +17,9 @@ TEST(Search, ProgramWritesWhatTheExhaustiveScanWrites) {
   for (int code = 1; code <= 5; ++code) {
     for (const int side : {-2, 0, 2, 4}) {
       M = side;
-      const PieceRow& row = *FindPiece(code);
-      const std::vector<std::string> reference = ReferenceFiles(row);
-      const int max = static_cast<int>(row.maximum(side));
+      const PieceRow& kind = *FindPiece(code);
+      const std::vector<std::string> reference = ReferenceFiles(kind);
+      const int max = static_cast<int>(kind.maximum(side));
       for (int target = std::min(-1, max); target <= max; ++target) {
         ScratchDir dir;
         const std::string replies = std::to_string(code) + " " + std::to_string(side) + " 2 " +
@@ -48,13 +48,13 @@ class KnownCounts : public testing::TestWithParam<Known> {};
 // and in increasing board index, as many as the published counts say.
 TEST_P(KnownCounts, AtTheMaximum) {
   const Known& k = GetParam();
-  const PieceRow& row = *FindPiece(k.code);
+  const PieceRow& kind = *FindPiece(k.code);
   M = k.side;
-  N = static_cast<std::int32_t>(row.maximum(M));
+  N = static_cast<std::int32_t>(kind.maximum(M));
   int boards = 0;
   std::vector<std::int32_t> previous;
   bool ordered = true;
-  ASSERT_TRUE(Walk(CaseOf(row), {}, {}, [&](const Board& board) {
+  ASSERT_TRUE(Walk(CaseOf(kind), {}, {}, [&](const Board& board) {
     int pieces = 0;
     std::vector<std::int32_t> cells;
     ChessBoard = board;
@@ -66,7 +66,7 @@ TEST_P(KnownCounts, AtTheMaximum) {
     }
     sum = 0;
     EXPECT_EQ(pieces, N);
-    EXPECT_EQ(row.validator(), N);
+    EXPECT_EQ(kind.validator(), N);
     // Lexicographic order of the cells, top-left first, is the board-index order.
     ordered = ordered && (boards == 0 || previous < cells);
     previous = cells;
@@ -109,22 +109,22 @@ TEST(RowBranchSteps, ComesCloseToTheWalksSteps) {
     int code, side, target;
   };
   for (const Tree c : {Tree{1, 8, 8}, Tree{1, 10, 9}, Tree{1, 12, 12}, Tree{3, 6, 4}}) {
-    const PieceRow& row = *FindPiece(c.code);
+    const PieceRow& kind = *FindPiece(c.code);
     std::uint64_t steps = 0;
     Walk(
-        {&row, c.side, c.target}, {}, {}, [](const Board& /*board*/) { return true; }, &steps);
-    const long double estimate = RowBranchSteps({&row, c.side, c.target}, {}, 200'000, 7);
+        {&kind, c.side, c.target}, {}, {}, [](const Board& /*board*/) { return true; }, &steps);
+    const long double estimate = RowBranchSteps({&kind, c.side, c.target}, {}, 200'000, 7);
     EXPECT_NEAR(static_cast<double>(estimate / static_cast<long double>(steps)), 1.0, 0.05)
-        << row.name << ' ' << c.side << ' ' << c.target << ": " << steps << " steps";
+        << kind.name << ' ' << c.side << ' ' << c.target << ": " << steps << " steps";
     // Below prefixes: at the maximum the first row takes a piece in every column (the walk
     // cuts the empty row), so the root and its children's branches are the whole tree.
     if (c.target == c.side) {
       long double branches = 1;
       for (int y = 0; y < c.side; ++y) {
-        branches += RowBranchSteps({&row, c.side, c.target}, {y}, 50'000, 11);
+        branches += RowBranchSteps({&kind, c.side, c.target}, {y}, 50'000, 11);
       }
       EXPECT_NEAR(static_cast<double>(branches / static_cast<long double>(steps)), 1.0, 0.05)
-          << row.name << ' ' << c.side << ' ' << c.target << " by first columns";
+          << kind.name << ' ' << c.side << ' ' << c.target << " by first columns";
     }
   }
 }

@@ -176,7 +176,7 @@ bool LoadBlock(const std::string& block) {
 
 std::vector<std::string> ExpectWholeValidBlocks(const std::string& file, const RunCase& run) {
   M = run.side;
-  const PieceRow& row = *FindPiece(run.code);
+  const PieceRow& kind = *FindPiece(run.code);
   std::vector<std::string> blocks = SplitBlocks(file, run.side);
   for (const std::string& block : blocks) {
     if (!LoadBlock(block)) {
@@ -190,7 +190,7 @@ std::vector<std::string> ExpectWholeValidBlocks(const std::string& file, const R
       }
     }
     sum = 0;
-    const int result = row.validator();
+    const int result = kind.validator();
     if (pieces != run.target || (pieces > 0 && result != pieces)) {
       ADD_FAILURE() << "a board with " << pieces << " pieces, validator " << result << ":\n"
                     << block;

@@ -70,17 +70,17 @@ class EachWalk : public testing::TestWithParam<WalkCase> {};
 // every target the board can hold.
 TEST_P(EachWalk, WritesWhatTheExhaustiveScanWrites) {
   const WalkCase& c = GetParam();
-  const PieceRow& row = *FindPiece(c.code);
+  const PieceRow& kind = *FindPiece(c.code);
   for (const int side : {-2, 0, 1, 2, 3, 4}) {
     M = side;
-    const std::vector<std::string> reference = ReferenceFiles(row);
+    const std::vector<std::string> reference = ReferenceFiles(kind);
     const int cells = side > 0 ? side * side : 0;
     for (N = -1; N <= cells; ++N) {
       ScratchDir dir;
       const std::string file = dir.file("MyFile");
       // Through the writer thread, as the program writes.
       BlockWriter writer(file.c_str(), BlockSize());
-      const bool wholeRun = WalkWith(c.walk, CaseOf(row), {}, {}, [&writer](const Board& board) {
+      const bool wholeRun = WalkWith(c.walk, CaseOf(kind), {}, {}, [&writer](const Board& board) {
         return writer.PutBoard(board);
       });
       ASSERT_EQ(writer.Finish(), 0);
@@ -100,10 +100,10 @@ class FasterWalk : public testing::TestWithParam<WalkCase> {};
 // Beyond the scan's reach, a kind's own walk hands over the boards of the cell walk.
 TEST_P(FasterWalk, AgreesWithTheCellWalkOnLargerBoards) {
   const WalkCase& c = GetParam();
-  const PieceRow& row = *FindPiece(c.code);
+  const PieceRow& kind = *FindPiece(c.code);
   for (const int side : {5, 6, 7, 8}) {
     M = side;
-    const int max = static_cast<int>(row.maximum(side));
+    const int max = static_cast<int>(kind.maximum(side));
     for (N = side <= 6 ? 1 : max - 2; N <= max + 1; ++N) {
       EXPECT_EQ(Difference(Boards(c), Boards({c.code, WalkKind::Cells})), "")
           << "side " << side << " target " << N;
@@ -120,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Walks, FasterWalk,
 // the maximum too, where every board left may be tight.
 TEST_P(FasterWalk, StopsWithinItsAllowance) {
   const WalkCase& c = GetParam();
-  const PieceRow& row = *FindPiece(c.code);
+  const PieceRow& kind = *FindPiece(c.code);
   M = 8;
-  N = static_cast<int>(row.maximum(M));
+  N = static_cast<int>(kind.maximum(M));
   std::uint64_t steps = 0;
   std::uint64_t boards = 0;
   ASSERT_TRUE(WalkWith(
-      c.walk, CaseOf(row), {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; },
+      c.walk, CaseOf(kind), {}, {}, [&boards](const Board& /*board*/) { return ++boards > 0; },
       &steps));
   const std::uint64_t allowance = steps / 2;
   SearchLimits limits;
@@ -134,7 +134,7 @@ TEST_P(FasterWalk, StopsWithinItsAllowance) {
   std::uint64_t walked = 0;
   std::uint64_t some = 0;
   const bool whole = WalkWith(
-      c.walk, CaseOf(row), {}, limits, [&some](const Board& /*board*/) { return ++some > 0; },
+      c.walk, CaseOf(kind), {}, limits, [&some](const Board& /*board*/) { return ++some > 0; },
       &walked);
   EXPECT_FALSE(whole);
   EXPECT_LE(walked, allowance);
@@ -162,20 +162,20 @@ TEST(Walks, HorsesFromKnownRowsAreTheCellWalks) {
 TEST(Walks, FirstBoardsOfTheLargestSide) {
   M = 64;
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     N = 1;
     bool onLastCell = false;
-    Walk(CaseOf(row), {}, {}, [&onLastCell](const Board& board) {
+    Walk(CaseOf(kind), {}, {}, [&onLastCell](const Board& board) {
       onLastCell = board[63][63] == 1;
       return false;
     });
-    EXPECT_TRUE(onLastCell) << row.name;
+    EXPECT_TRUE(onLastCell) << kind.name;
     // Queens at the maximum lie beyond what the walk finds at once; half of it does not.
     // Horses at the maximum fill one colour: two boards.
-    N = code == 1 ? 32 : static_cast<int>(row.maximum(M));
+    N = code == 1 ? 32 : static_cast<int>(kind.maximum(M));
     const std::size_t expected = code == 4 ? 2 : 3;
     std::vector<std::string> first;
-    Walk(CaseOf(row), {}, {}, [&first, &row](const Board& board) {
+    Walk(CaseOf(kind), {}, {}, [&first, &kind](const Board& board) {
       std::string cells;
       int pieces = 0;
       ChessBoard = board;
@@ -187,14 +187,14 @@ TEST(Walks, FirstBoardsOfTheLargestSide) {
       }
       sum = 0;
       EXPECT_EQ(pieces, N);
-      EXPECT_EQ(row.validator(), N);
+      EXPECT_EQ(kind.validator(), N);
       first.push_back(cells);
       return first.size() < 3;
     });
-    EXPECT_EQ(first.size(), expected) << row.name;
+    EXPECT_EQ(first.size(), expected) << kind.name;
     EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) &&
                 std::adjacent_find(first.begin(), first.end()) == first.end())
-        << row.name << " boards out of board-index order";
+        << kind.name << " boards out of board-index order";
   }
   // Rooks in index order start on the rising diagonal, from the top-right cell.
   N = 64;
@@ -214,7 +214,7 @@ enum class Colour : int { Any = -1, Even = 0, Odd = 1 };
 
 // Pieces placed on the board, and the most that still fit beside them on the cells from
 // index from on, found by trying every set of those cells with the kind's attack test.
-int MostThatFit(const PieceRow& row, int from, Colour colour = Colour::Any) {
+int MostThatFit(const PieceRow& kind, int from, Colour colour = Colour::Any) {
   int most = 0;
   int placed = 0;
   const auto extend = [&](const auto& self, int cell) -> void {
@@ -227,7 +227,7 @@ int MostThatFit(const PieceRow& row, int from, Colour colour = Colour::Any) {
         continue;
       }
       ChessBoard[x][y] = 1;
-      if (row.attackTest(x, y)) {
+      if (kind.attackTest(x, y)) {
         ++placed;
         self(self, next + 1);
         --placed;
@@ -241,14 +241,14 @@ int MostThatFit(const PieceRow& row, int from, Colour colour = Colour::Any) {
 
 // Calls visit() with every set of pieces on the cells before index end (left in ChessBoard)
 // that leave each other alone.
-template <class Visit> void EveryPrefix(const PieceRow& row, int end, Visit visit) {
+template <class Visit> void EveryPrefix(const PieceRow& kind, int end, Visit visit) {
   const auto extend = [&](const auto& self, int cell) -> void {
     visit();
     for (int next = cell; next < end; ++next) {
       const int x = next / M;
       const int y = next % M;
       ChessBoard[x][y] = 1;
-      if (row.attackTest(x, y)) {
+      if (kind.attackTest(x, y)) {
         self(self, next + 1);
       }
       ChessBoard[x][y] = 0;
@@ -263,12 +263,12 @@ template <class Visit> void EveryPrefix(const PieceRow& row, int end, Visit visi
 // rooks, whose rows all keep the same free columns, they are judged able to take no more.
 TEST(Bounds, RowsMayHoldEverythingThatStillFits) {
   for (const int code : {1, 3}) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     const bool oneAColumn = true;
     for (M = 1; M <= 6; ++M) {
       const std::uint64_t full = (std::uint64_t{1} << M) - 1;
       for (int x = 0; x <= M; ++x) {
-        EveryPrefix(row, x * M, [&] {
+        EveryPrefix(kind, x * M, [&] {
           Lines lines{0, 0, 0};
           for (int px = 0; px < x; ++px) {
             for (int py = 0; py < M; ++py) {
@@ -282,10 +282,10 @@ TEST(Bounds, RowsMayHoldEverythingThatStillFits) {
               }
             }
           }
-          const int most = MostThatFit(row, x * M);
+          const int most = MostThatFit(kind, x * M);
           for (int need = 1; need <= most; ++need) {
             EXPECT_TRUE(RowsMayHold(lines, {full, M - x}, need, oneAColumn))
-                << row.name << " side " << M << " row " << x << " need " << need;
+                << kind.name << " side " << M << " row " << x << " need " << need;
           }
           if (code == 3) {
             EXPECT_FALSE(RowsMayHold(lines, {full, M - x}, most + 1, oneAColumn))
@@ -338,15 +338,15 @@ void ExpectMatchingOfFreeCells(int from, const DiagonalsHeld& held, int colour,
 // For elephants, on every board up to 5 x 5, at every cell and for every placement on the
 // cells before it: the matching is exactly the most pieces that still fit on each colour.
 TEST(Bounds, DiagonalMatchingIsWhatStillFits) {
-  const PieceRow& row = *FindPiece(5);
+  const PieceRow& kind = *FindPiece(5);
   for (M = 1; M <= 5; ++M) {
     for (int from = 0; from <= M * M; ++from) {
-      EveryPrefix(row, from, [&] {
+      EveryPrefix(kind, from, [&] {
         const DiagonalsHeld held = HeldBy(M);
         for (int colour = 0; colour < 2; ++colour) {
           Matching risingOf;
           const int size = DiagonalMatching(M, from, held, colour, risingOf);
-          ASSERT_EQ(size, MostThatFit(row, from, static_cast<Colour>(colour)))
+          ASSERT_EQ(size, MostThatFit(kind, from, static_cast<Colour>(colour)))
               << "side " << M << " from " << from << " colour " << colour;
           ExpectMatchingOfFreeCells(from, held, colour, risingOf, size);
         }
@@ -358,7 +358,7 @@ TEST(Bounds, DiagonalMatchingIsWhatStillFits) {
 // Larger boards, seeded random placements ahead of random cells; and every empty board up to
 // 64 x 64, where one colour takes one elephant fewer than the side.
 TEST(Bounds, DiagonalMatchingOnLargerBoards) {
-  const PieceRow& row = *FindPiece(5);
+  const PieceRow& kind = *FindPiece(5);
   std::mt19937 random(7);
   for (M = 6; M <= 7; ++M) {
     for (int trial = 0; trial < 40; ++trial) {
@@ -366,14 +366,14 @@ TEST(Bounds, DiagonalMatchingOnLargerBoards) {
       const int from = static_cast<int>(random() % (M * M + 1));
       for (int cell = 0; cell < from; ++cell) {
         ChessBoard[cell / M][cell % M] = random() % 4 == 0 ? 1 : 0;
-        if (ChessBoard[cell / M][cell % M] == 1 && !row.attackTest(cell / M, cell % M)) {
+        if (ChessBoard[cell / M][cell % M] == 1 && !kind.attackTest(cell / M, cell % M)) {
           ChessBoard[cell / M][cell % M] = 0;
         }
       }
       const DiagonalsHeld held = HeldBy(M);
       for (int colour = 0; colour < 2; ++colour) {
         EXPECT_EQ(DiagonalBound(M, from, held, colour),
-                  MostThatFit(row, from, static_cast<Colour>(colour)))
+                  MostThatFit(kind, from, static_cast<Colour>(colour)))
             << "side " << M << " from " << from;
       }
     }
@@ -388,9 +388,9 @@ TEST(Bounds, DiagonalMatchingOnLargerBoards) {
 }
 
 // Whether a piece on (x, y) is left alone by the pieces on the board.
-bool Unattacked(const PieceRow& row, int x, int y) {
+bool Unattacked(const PieceRow& kind, int x, int y) {
   ChessBoard[x][y] = 1;
-  const bool safe = row.attackTest(x, y);
+  const bool safe = kind.attackTest(x, y);
   ChessBoard[x][y] = 0;
   return safe;
 }
@@ -401,12 +401,12 @@ bool Unattacked(const PieceRow& row, int x, int y) {
 // choice, and the cells that had to take a piece before it are the matched ones. The near
 // search finds that choice or none.
 TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
-  const PieceRow& row = *FindPiece(5);
+  const PieceRow& kind = *FindPiece(5);
   int choices = 0;
   int nearChoices = 0;
   for (M = 1; M <= 5; ++M) {
     for (int from = 0; from <= M * M; ++from) {
-      EveryPrefix(row, from, [&] {
+      EveryPrefix(kind, from, [&] {
         const DiagonalsHeld held = HeldBy(M);
         for (int colour = 0; colour < 2; ++colour) {
           Matching risingOf;
@@ -422,14 +422,14 @@ TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
           for (int cell = from; cell < M * M && expected == M * M; ++cell) {
             const int x = cell / M;
             const int y = cell % M;
-            if ((x + y) % 2 != colour || !Unattacked(row, x, y)) {
+            if ((x + y) % 2 != colour || !Unattacked(kind, x, y)) {
               continue;
             }
-            const int most = MostThatFit(row, cell, static_cast<Colour>(colour));
+            const int most = MostThatFit(kind, cell, static_cast<Colour>(colour));
             ChessBoard[x][y] = 1;
-            const bool piece = 1 + MostThatFit(row, cell + 1, static_cast<Colour>(colour)) == most;
+            const bool piece = 1 + MostThatFit(kind, cell + 1, static_cast<Colour>(colour)) == most;
             ChessBoard[x][y] = 0;
-            const bool empty = MostThatFit(row, cell + 1, static_cast<Colour>(colour)) == most;
+            const bool empty = MostThatFit(kind, cell + 1, static_cast<Colour>(colour)) == most;
             ASSERT_TRUE(piece || empty) << "side " << M << " cell " << cell;
             if (piece && empty) {
               expected = cell;
@@ -466,7 +466,7 @@ TEST(Bounds, FirstDiagonalChoiceIsWhereBothChoicesKeepTheMost) {
 // remembered by those pieces: walks come back to the same ones many times.
 class MostThatFitMemo {
 public:
-  explicit MostThatFitMemo(const PieceRow& row) : row_(row) {}
+  explicit MostThatFitMemo(const PieceRow& kind) : kind_(kind) {}
 
   int operator()(int from) {
     std::uint64_t before = 0;
@@ -475,20 +475,20 @@ public:
     }
     const auto [known, added] = known_.insert({{before, from}, 0});
     if (added) {
-      known->second = MostThatFit(row_, from);
+      known->second = MostThatFit(kind_, from);
     }
     return known->second;
   }
 
 private:
-  const PieceRow& row_;
+  const PieceRow& kind_;
   std::map<std::pair<std::uint64_t, int>, int> known_;
 };
 
 // One of the walks on the whole order of side M and target N, its probe given, every board taken.
 template <class OneWalk>
-void WalkOnItsOwn(const PieceRow& row, OneWalk walk, const StepProbe& probe) {
-  const Case puzzle = CaseOf(row);
+void WalkOnItsOwn(const PieceRow& kind, OneWalk walk, const StepProbe& probe) {
+  const Case puzzle = CaseOf(kind);
   RangeEnds ends;
   const SearchLimits limits;
   const BoardVisitor takeAll = [](const Board& /*board*/) { return true; };
@@ -500,36 +500,36 @@ void WalkOnItsOwn(const PieceRow& row, OneWalk walk, const StepProbe& probe) {
 // count that cuts its branches is never below the most pieces that truly still fit.
 TEST(Bounds, CellWalkNeverCountsShort) {
   for (int code = 1; code <= 5; ++code) {
-    const PieceRow& row = *FindPiece(code);
+    const PieceRow& kind = *FindPiece(code);
     int exact = 0;
     for (M = 1; M <= 5; ++M) {
-      MostThatFitMemo most(row);
+      MostThatFitMemo most(kind);
       for (N = 1; N <= M * M; ++N) {
         ClearBoard();
         const StepProbe probe = [&](const WalkStep& step) {
           ChessBoard = *step.board;
           const int fit = most(step.cell);
           exact += step.bound == fit ? 1 : 0;
-          EXPECT_GE(step.bound, fit) << row.name << " side " << M << " target " << N << " cell "
+          EXPECT_GE(step.bound, fit) << kind.name << " side " << M << " target " << N << " cell "
                                      << step.cell << " placed " << step.placed;
         };
         WalkOnItsOwn(
-            row,
+            kind,
             [](const WalkFrame& frame, const StepProbe* given) { return CellWalk(frame, given); },
             probe);
       }
     }
-    EXPECT_GT(exact, 100) << row.name << ": too few steps where the count is tight to tell";
+    EXPECT_GT(exact, 100) << kind.name << ": too few steps where the count is tight to tell";
   }
 }
 
 // At every step of the diagonal walk on boards up to 5 x 5 with every target: its count is the
 // most elephants that truly still fit, and, past the first step, still reaches the target.
 TEST(Bounds, DiagonalWalkCountsExactly) {
-  const PieceRow& row = *FindPiece(5);
+  const PieceRow& kind = *FindPiece(5);
   int steps = 0;
   for (M = 1; M <= 5; ++M) {
-    MostThatFitMemo most(row);
+    MostThatFitMemo most(kind);
     for (N = 1; N <= M * M; ++N) {
       ClearBoard();
       const StepProbe probe = [&](const WalkStep& step) {
@@ -541,7 +541,7 @@ TEST(Bounds, DiagonalWalkCountsExactly) {
             << "a branch without a board: side " << M << " target " << N << " cell " << step.cell;
       };
       WalkOnItsOwn(
-          row,
+          kind,
           [](const WalkFrame& frame, const StepProbe* given) { return DiagonalWalk(frame, given); },
           probe);
     }
@@ -555,12 +555,12 @@ TEST(Bounds, DiagonalWalkCountsExactly) {
 // is never below the most pieces that truly still fit on the cells from there on. On boards
 // this small its nearby searches for a new mate find every one there is, so the count is exact.
 TEST(Bounds, MatchingWalkNeverCountsShort) {
-  const PieceRow& row = *FindPiece(4);
+  const PieceRow& kind = *FindPiece(4);
   int steps = 0;
   int cuts = 0;
   int loose = 0;
   for (M = 1; M <= 5; ++M) {
-    MostThatFitMemo most(row);
+    MostThatFitMemo most(kind);
     for (N = 1; N <= M * M; ++N) {
       ClearBoard();
       const StepProbe probe = [&](const WalkStep& step) {
@@ -573,7 +573,7 @@ TEST(Bounds, MatchingWalkNeverCountsShort) {
                                    << " placed " << step.placed;
       };
       WalkOnItsOwn(
-          row,
+          kind,
           [](const WalkFrame& frame, const StepProbe* given) { return MatchingWalk(frame, given); },
           probe);
     }

@@ -1,19 +1,19 @@
 #include "count/boards_before.h"
 
 std::optional<BoardsBefore> BoardsBefore::Make(const Case& puzzle) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
-  if (side < 1 || target < 1 || target > row.maximum(side)) {
+  if (side < 1 || target < 1 || target > kind.maximum(side)) {
     return std::nullopt;
   }
   BoardsBefore before(puzzle);
-  if (row.count == CountKind::Rooks ||
-      (row.count == CountKind::Diagonals && target == row.maximum(side))) {
+  if (kind.count == CountKind::Rooks ||
+      (kind.count == CountKind::Diagonals && target == kind.maximum(side))) {
     return before;
   }
-  if (row.count == CountKind::Rows) {
-    before.completions_ = RowCompletions::Make({&row, side, target});
+  if (kind.count == CountKind::Rows) {
+    before.completions_ = RowCompletions::Make(puzzle);
     if (before.completions_) {
       return before;
     }
@@ -32,7 +32,7 @@ mpz_class BoardsBefore::Before(const std::vector<int>& board) const {
 }
 
 mpz_class BoardsBefore::Below(const std::vector<int>& pieces, int cell) const {
-  if (row_->count == CountKind::Rooks) {
+  if (kind_->count == CountKind::Rooks) {
     return ::RooksBelow(side_, target_, pieces, cell);
   }
   if (completions_) {

@@ -24,11 +24,11 @@ public:
 
 private:
   explicit BoardsBefore(const Case& puzzle)
-      : row_(puzzle.kind), side_(puzzle.side), target_(puzzle.target) {}
+      : kind_(puzzle.kind), side_(puzzle.side), target_(puzzle.target) {}
   // The boards whose cells before cell hold exactly pieces.
   mpz_class Below(const std::vector<int>& pieces, int cell) const;
 
-  const PieceRow* row_;
+  const PieceRow* kind_;
   int side_;
   int target_;
   std::optional<RowCompletions> completions_;

@@ -13,11 +13,11 @@
 // The threads a count or estimate runs on where its caller names none.
 inline constexpr int CountThreads = 2;
 
-// The number of boards of side with exactly target pieces of row's kind, none attacked, as the
-// search would hand them over (a target of 0: the empty board alone; a negative one or a side
-// of 0 or below with pieces: none). Nothing when the kind's method does not reach this side
-// and target within about a second; the caller then walks the boards. stop, when given, ends
-// the count within a few milliseconds once set, with nothing. A method that divides its work
+// The number of boards of the puzzle's side with exactly its target of pieces of its kind, none
+// attacked, as the search would hand them over (a target of 0: the empty board alone; a negative
+// one or a side of 0 or below with pieces: none). Nothing when the kind's method does not reach
+// this side and target within about a second; the caller then walks the boards. stop, when given,
+// ends the count within a few milliseconds once set, with nothing. A method that divides its work
 // shares it among threads.
 std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool>* stop = nullptr,
                                       int threads = CountThreads);
@@ -58,10 +58,10 @@ std::optional<mpz_class> CountQueensAtMaximum(int side, int target, const std::a
 std::optional<mpz_class> CountSmallTarget(const Case& puzzle);
 
 // Counts by number of pieces (index 0 to maxPieces) of the boards of width columns and height
-// rows with pieces of row's kind, none attacked; the transfer behind CountByRows, for any
+// rows with pieces of kind, none attacked; the transfer behind CountByRows, for any
 // height. Nothing when the rows a step reaches take more than 16 cells, for kinds that attack
 // along lines, or once stop is set.
-std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int width, int height,
+std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& kind, int width, int height,
                                                      int maxPieces,
                                                      const std::atomic<bool>* stop = nullptr);
 

@@ -2,7 +2,7 @@
 
 std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool>* stop,
                                       int threads) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
   if (target < 0 || (target > 0 && side <= 0)) {
@@ -12,7 +12,7 @@ std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool
     return mpz_class(1);
   }
   std::optional<mpz_class> counted;
-  switch (row.count) {
+  switch (kind.count) {
   case CountKind::Rooks:
     counted = CountRooks(side, target);
     break;
@@ -20,7 +20,7 @@ std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool
     counted = CountElephants(side, target);
     break;
   case CountKind::Rows:
-    counted = CountByRows({&row, side, target}, stop);
+    counted = CountByRows(puzzle, stop);
     break;
   case CountKind::Symmetry:
     counted = CountQueensAtMaximum(side, target, stop, threads);
@@ -30,5 +30,5 @@ std::optional<mpz_class> CountExactly(const Case& puzzle, const std::atomic<bool
     return std::nullopt;
   }
   // The few pieces of a small target are counted over the attack graph, at any side.
-  return counted ? counted : CountSmallTarget({&row, side, target});
+  return counted ? counted : CountSmallTarget(puzzle);
 }

@@ -164,12 +164,12 @@ private:
 
 } // namespace
 
-std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int width, int height,
+std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& kind, int width, int height,
                                                      int maxPieces, const std::atomic<bool>* stop) {
-  if (row.attacks.lines || width < 1 || height < 0 || maxPieces < 0) {
+  if (kind.attacks.lines || width < 1 || height < 0 || maxPieces < 0) {
     return std::nullopt;
   }
-  const RowRules rules(row.attacks, width);
+  const RowRules rules(kind.attacks, width);
   if (width * rules.reach() > StateBits) {
     return std::nullopt;
   }
@@ -183,11 +183,11 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& row, int wi
 }
 
 std::optional<mpz_class> CountByRows(const Case& puzzle, const std::atomic<bool>* stop) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
   const std::optional<std::vector<mpz_class>> counts =
-      CountsByPieces(row, side, side, target, stop);
+      CountsByPieces(kind, side, side, target, stop);
   if (!counts) {
     return std::nullopt;
   }
@@ -336,22 +336,22 @@ private:
 } // namespace
 
 std::optional<RowCompletions> RowCompletions::Make(const Case& puzzle) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
-  if (row.attacks.lines || side < 1 || target < 0) {
+  if (kind.attacks.lines || side < 1 || target < 0) {
     return std::nullopt;
   }
-  if (side * RowRules(row.attacks, side).reach() > StateBits) {
+  if (side * RowRules(kind.attacks, side).reach() > StateBits) {
     return std::nullopt;
   }
   RowCompletions completions;
-  auto narrow = std::make_shared<CompletionTable<Wide>>(row.attacks, side, target);
+  auto narrow = std::make_shared<CompletionTable<Wide>>(kind.attacks, side, target);
   if (narrow->Build()) {
     completions.table_ = std::move(narrow);
     return completions;
   }
-  auto wide = std::make_shared<CompletionTable<mpz_class>>(row.attacks, side, target);
+  auto wide = std::make_shared<CompletionTable<mpz_class>>(kind.attacks, side, target);
   wide->Build();
   completions.table_ = std::move(wide);
   return completions;

@@ -38,14 +38,14 @@ private:
 } // namespace
 
 std::optional<mpz_class> CountSmallTarget(const Case& puzzle) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
   constexpr int Largest = 3;
   if (target < 1 || target > Largest || side < 1 || side > WordBits) {
     return std::nullopt;
   }
-  const AttackBits graph(AttackGraph(row.attacks, side));
+  const AttackBits graph(AttackGraph(kind.attacks, side));
   const long cells = graph.cells();
   // Pairs: all less the attacking ones. Triples: all, less those with an attack (each attack
   // with any third cell), plus those counted twice (two attacks sharing a cell), less those

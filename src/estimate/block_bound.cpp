@@ -112,14 +112,14 @@ mpz_class Coefficient(const std::vector<const Polynomial*>& blocks, int target) 
 } // namespace
 
 mpz_class BlockLowerBound(const Case& puzzle, int widest, const BlockCounter& counter) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
-  if (row.attacks.lines || side <= 0 || target <= 0) {
+  if (kind.attacks.lines || side <= 0 || target <= 0) {
     return 0;
   }
-  mpz_class oneColour = OneColour(row.attacks, side, target);
-  const std::vector<int> widths = Widths(side, widest, Reach(row.attacks));
+  mpz_class oneColour = OneColour(kind.attacks, side, target);
+  const std::vector<int> widths = Widths(side, widest, Reach(kind.attacks));
   std::map<std::pair<int, int>, Polynomial> counted;
   std::vector<const Polynomial*> blocks;
   for (const int height : widths) {
@@ -127,7 +127,7 @@ mpz_class BlockLowerBound(const Case& puzzle, int widest, const BlockCounter& co
       auto [place, fresh] = counted.try_emplace({width, height}, Polynomial{1});
       if (fresh && width > 0 && height > 0) {
         std::optional<Polynomial> counts =
-            counter(row, width, height, std::min(target, width * height));
+            counter(kind, width, height, std::min(target, width * height));
         if (!counts) {
           return oneColour;
         }

@@ -11,7 +11,7 @@
 
 // Counts by number of pieces (0 to maxPieces) of the boards of width by height; CountsByPieces.
 using BlockCounter = std::function<std::optional<std::vector<mpz_class>>(
-    const PieceRow& row, int width, int height, int maxPieces)>;
+    const PieceRow& kind, int width, int height, int maxPieces)>;
 
 // A lower bound for kinds that attack nearby cells alone (kings, horses; 0 for the others):
 // the board cut into blocks no wider than widest, apart by strips the kind cannot jump, each

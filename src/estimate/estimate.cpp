@@ -13,8 +13,8 @@ namespace {
 
 // The sixteen runs' estimates, from the walk the piece table names for the kind.
 std::vector<long double> Sample(const walk::Job& job) {
-  const PieceRow& row = *job.row;
-  switch (row.estimate) {
+  const PieceRow& kind = *job.kind;
+  switch (kind.estimate) {
   case EstimateKind::Rows:
     return walk::SampleRows(job, false);
   case EstimateKind::Queens:
@@ -22,8 +22,8 @@ std::vector<long double> Sample(const walk::Job& job) {
   case EstimateKind::Diagonals:
     return walk::SampleDiagonals(job);
   case EstimateKind::Squares:
-    return job.target == row.maximum(job.side) ? walk::SampleKingBands(job)
-                                               : walk::SampleSteps(job, true);
+    return job.target == kind.maximum(job.side) ? walk::SampleKingBands(job)
+                                                : walk::SampleSteps(job, true);
   case EstimateKind::JumpPairs:
     return walk::SampleSteps(job, false);
   }
@@ -31,15 +31,15 @@ std::vector<long double> Sample(const walk::Job& job) {
 }
 
 mpz_class LowerBound(const walk::Job& job) {
-  const LowerBlocks blocks = job.row->blocks;
+  const LowerBlocks blocks = job.kind->blocks;
   if (blocks.widest == 0) {
     return 0;
   }
   const int widest = job.side <= blocks.wholeUpTo ? job.side : blocks.widest;
   const std::atomic<bool>* stop = job.stop;
-  return BlockLowerBound({job.row, job.side, job.target}, widest,
-                         [stop](const PieceRow& row, int width, int height, int maxPieces) {
-                           return CountsByPieces(row, width, height, maxPieces, stop);
+  return BlockLowerBound({job.kind, job.side, job.target}, widest,
+                         [stop](const PieceRow& kind, int width, int height, int maxPieces) {
+                           return CountsByPieces(kind, width, height, maxPieces, stop);
                          });
 }
 
@@ -51,7 +51,7 @@ Estimate EstimateCount(const Case& puzzle, const std::atomic<bool>* stop, int th
 
 Estimate EstimateCount(const Case& puzzle, double effort, const std::atomic<bool>* stop,
                        int threads) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
   Estimate estimate;
@@ -66,7 +66,7 @@ Estimate EstimateCount(const Case& puzzle, double effort, const std::atomic<bool
     estimate.atLeast = target == 0 ? 1 : 0;
     return estimate;
   }
-  const walk::Job job{&row, side, target, effort, stop, threads};
+  const walk::Job job{&kind, side, target, effort, stop, threads};
   const std::vector<long double> results = Sample(job);
   if (stop != nullptr && stop->load()) {
     return {};

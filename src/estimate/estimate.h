@@ -20,7 +20,7 @@ struct Estimate {
   mpz_class atLeast = 0; // a proven lower bound on the number of boards
 };
 
-// Estimates the boards of side with exactly target pieces of row's kind, none attacked, in
+// Estimates the boards of the puzzle's side with exactly its target of pieces, none attacked, in
 // about a second on two threads (half that on four). The same case gives the same result every
 // time, on any number of threads. Reads none of the process-wide board values, so it can run
 // beside a search. stop, when given, ends the estimate early once set; its result is then of

@@ -14,7 +14,7 @@ namespace walk {
 
 // One case to estimate, and how much work to spend on it.
 struct Job {
-  const PieceRow* row;
+  const PieceRow* kind;
   int side;
   int target;
   double effort;

@@ -97,7 +97,7 @@ struct StepModel : Defaults {
 } // namespace
 
 std::vector<long double> SampleSteps(const Job& job, bool squares) {
-  const StepModel model(job.row->attacks, job.side, squares);
+  const StepModel model(job.kind->attacks, job.side, squares);
   return RunAll(model, job, job.target);
 }
 

@@ -243,8 +243,8 @@ private:
   std::vector<std::size_t> groupStart_;
 };
 
-inline std::uint64_t Seed(const PieceRow& row, int side, int target, int replicate) {
-  std::seed_seq seq{row.code, side, target, replicate};
+inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replicate) {
+  std::seed_seq seq{kind.code, side, target, replicate};
   std::array<std::uint32_t, 2> words{};
   seq.generate(words.begin(), words.end());
   return (std::uint64_t{words[0]} << (MaskBits / 2)) | words[1];
@@ -263,7 +263,7 @@ std::vector<long double> RunAll(const Model& model, const Job& job, int units) {
   const int threads = std::clamp(job.threads, 1, Replicates);
   auto share = [&](int first) {
     for (int replicate = first; replicate < Replicates; replicate += threads) {
-      const std::uint64_t seed = Seed(*job.row, job.side, job.target, replicate);
+      const std::uint64_t seed = Seed(*job.kind, job.side, job.target, replicate);
       results[replicate] = Run<Model>(model, units, walks, seed, job.stop).Estimate();
     }
   };

@@ -28,13 +28,13 @@ int Verdict(std::ostream& out, const std::string& line, int status) {
 
 int CheckFile(const Run& run, std::ostream& out) {
   const Case& puzzle = run.puzzle;
-  const PieceRow* const row = puzzle.kind;
+  const PieceRow* const kind = puzzle.kind;
   const WalkFunction search = run.search;
   const RunOptions& options = run.options;
   const Counting& counting = run.counting;
   const PartPlan* const plan = run.plan;
   const std::string whole = std::string(SolutionFileName) + " holds " + WhatItIs(options) + ": ";
-  if (row == nullptr) {
+  if (kind == nullptr) {
     // An unknown piece writes no board: the whole run is an empty regular file, or none.
     struct stat status {};
     const bool absent = ::stat(SolutionFileName, &status) != 0 && errno == ENOENT;

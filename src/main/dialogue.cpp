@@ -129,12 +129,12 @@ DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure) {
   if (!ReadWhole(in, out, choice)) {
     return DialogueEnd::InputEnded;
   }
-  const PieceRow* row = FindPiece(figure);
-  if (row == nullptr) {
+  const PieceRow* kind = FindPiece(figure);
+  if (kind == nullptr) {
     out << NoFigure;
     return DialogueEnd::NoSuchFigure;
   }
-  const std::int64_t max = row->maximum(M);
+  const std::int64_t max = kind->maximum(M);
   if (choice != 2) {
     N = static_cast<std::int32_t>(max);
     return DialogueEnd::Search;

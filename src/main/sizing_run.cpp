@@ -132,14 +132,14 @@ Sizing LessHeld(Sizing sizing, std::uint64_t held) {
 
 void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
   const Case& puzzle = run.puzzle;
-  const PieceRow* const row = puzzle.kind;
+  const PieceRow* const kind = puzzle.kind;
   const WalkFunction search = run.search;
   const RunOptions& options = run.options;
   const Counting& counting = run.counting;
   const StartPoint& start = run.start;
   const PartPlan* const plan = run.plan;
   Sizing sizing;
-  if (row != nullptr && plan != nullptr) {
+  if (kind != nullptr && plan != nullptr) {
     sizing = LessHeld(SizePart(*plan, options.part), start.held);
     if (sizing.form != SizingForm::Exact) {
       // The part's own walk, within the same allowance: its count where it ends.
@@ -153,10 +153,10 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
         sizing.boards = static_cast<unsigned long>(walked.boards);
       }
     }
-  } else if (row != nullptr) {
+  } else if (kind != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact({row, puzzle.side, puzzle.target}, nullptr, options.threads);
+      exact = counting.exact({kind, puzzle.side, puzzle.target}, nullptr, options.threads);
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.

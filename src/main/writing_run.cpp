@@ -65,17 +65,14 @@ FirstBoardSearch HowFar(std::optional<FirstBoardWatch>& firstBoard,
 // run ends first.
 void TotalFor(const Case& puzzle, const Counting& counting, int threads, Progress& progress,
               const std::atomic<bool>& stop) {
-  const PieceRow& row = *puzzle.kind;
-  const int side = puzzle.side;
-  const int target = puzzle.target;
   std::optional<mpz_class> exact;
   if (counting.exact != nullptr) {
-    exact = counting.exact({&row, side, target}, &stop, threads);
+    exact = counting.exact(puzzle, &stop, threads);
   }
   if (exact) {
     progress.SetTotal({ProgressTotal::Form::Exact, ToLongDouble(*exact)});
   } else if (counting.estimate != nullptr && !stop) {
-    const Estimate estimate = counting.estimate({&row, side, target}, &stop, threads);
+    const Estimate estimate = counting.estimate(puzzle, &stop, threads);
     if (!stop && estimate.interval) {
       progress.SetTotal({ProgressTotal::Form::Estimated, estimate.boards});
     }

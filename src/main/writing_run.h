@@ -11,5 +11,5 @@ int FileFailure(std::ostream& err, const char* doing, int error, const std::stri
 
 // Searches run's kind from its start on (within options.part of its plan, when it has one) and
 // hands every board to the writer thread, which appends it to the solution file; returns the
-// exit status. run.row is set.
+// exit status. run.puzzle.kind is set.
 int WriteBoards(const Run& run, std::ostream& err);

@@ -40,7 +40,6 @@ PartPlan CutAtPrefixes(std::vector<plan::Node>& nodes, int parts) {
 } // namespace
 
 PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double effort) {
-  const PieceRow& row = *puzzle.kind;
   const int side = puzzle.side;
   const int target = puzzle.target;
   threads = std::max(1, threads);
@@ -63,7 +62,7 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   // do where few boards lie in a vast tree, which the walk's allowance bounds).
   const PrefixSize& run = nodes[0].size;
   if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= plan::WalkPlanBoards)) {
-    if (std::optional<PartPlan> plan = plan::WalkPlan({&row, side, target}, parts)) {
+    if (std::optional<PartPlan> plan = plan::WalkPlan(puzzle, parts)) {
       return std::move(*plan);
     }
   }

@@ -35,7 +35,7 @@ struct PartPlan {
   bool atBoards = false; // cut at the run's boards, each part's first board a prefix
 };
 
-// Cuts the boards of side with target pieces of row's kind into parts, each about the total
+// Cuts the boards of the puzzle into parts, each about the total
 // over parts. A run whose walk ends within a fixed allowance of steps (with walk) is cut at its
 // boards, into parts that differ by one board at most; other runs at prefixes. The plan follows
 // from the arguments alone: the same on every machine, whatever threads (1 or more) share the

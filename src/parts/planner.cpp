@@ -74,10 +74,10 @@ template <typename Work> std::uint64_t CellsOnThreads(int threads, const Work& w
 class Planner::Sizer {
 public:
   explicit Sizer(const Case& puzzle)
-      : row_(*puzzle.kind), side_(puzzle.side), target_(puzzle.target),
-        completions_(row_.count == CountKind::Rows ? RowCompletions::Make(puzzle) : std::nullopt),
-        edge_(row_.count == CountKind::Diagonals && target_ == row_.maximum(side_)),
-        bands_(row_.estimate == EstimateKind::Squares && target_ == row_.maximum(side_) &&
+      : kind_(*puzzle.kind), side_(puzzle.side), target_(puzzle.target),
+        completions_(kind_.count == CountKind::Rows ? RowCompletions::Make(puzzle) : std::nullopt),
+        edge_(kind_.count == CountKind::Diagonals && target_ == kind_.maximum(side_)),
+        bands_(kind_.estimate == EstimateKind::Squares && target_ == kind_.maximum(side_) &&
                side_ % 2 == 0 && side_ / 2 <= MaskBits) {
     if (bands_ && !completions_) {
       shared_.emplace(side_, SharedWalks, Mix(static_cast<std::uint64_t>(side_)));
@@ -94,7 +94,7 @@ public:
 
   // Whether the boards below every prefix are counted, not estimated.
   bool CountsEveryPrefix() const {
-    return row_.count == CountKind::Rooks || completions_.has_value() || edge_;
+    return kind_.count == CountKind::Rooks || completions_.has_value() || edge_;
   }
 
   // Whether some prefixes may be counted by walking their boards, deeper ones more likely:
@@ -103,10 +103,10 @@ public:
   bool CountsBelowSome() const { return !bands_ && !Rows(); }
 
   // Whether prefixes are estimated a row at a time (queens).
-  bool Rows() const { return row_.estimate == EstimateKind::Queens && side_ <= MaskBits; }
+  bool Rows() const { return kind_.estimate == EstimateKind::Queens && side_ <= MaskBits; }
 
   Filler At(const Node& node) const {
-    Filler filler({&row_, side_, target_});
+    Filler filler({&kind_, side_, target_});
     filler.Follow(node.pieces, node.cell);
     return filler;
   }
@@ -161,7 +161,7 @@ public:
       Exact(size, 1);
       return 1;
     }
-    if (row_.count == CountKind::Rooks) {
+    if (kind_.count == CountKind::Rooks) {
       Exact(size, RooksBelow(side_, target_, filler.Pieces(), filler.Cell()));
       return static_cast<std::uint64_t>(side_);
     }
@@ -268,7 +268,7 @@ private:
   std::uint64_t Seed(const Placement& pieces, int cell) const {
     std::uint64_t state =
         // NOLINTNEXTLINE(readability-magic-numbers)
-        Mix(static_cast<std::uint64_t>(row_.code) * 1'000'003U +
+        Mix(static_cast<std::uint64_t>(kind_.code) * 1'000'003U +
             // NOLINTNEXTLINE(readability-magic-numbers)
             static_cast<std::uint64_t>(side_) * 4099U + static_cast<std::uint64_t>(target_));
     state = Mix(state ^ static_cast<std::uint64_t>(cell));
@@ -360,7 +360,7 @@ private:
     return node;
   }
 
-  const PieceRow& row_;
+  const PieceRow& kind_;
   int side_;
   int target_;
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached

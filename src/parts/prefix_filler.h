@@ -41,13 +41,13 @@ std::uint64_t Mix(std::uint64_t value);
 class Filler {
 public:
   explicit Filler(const Case& puzzle)
-      : row_(puzzle.kind), side_(puzzle.side), target_(puzzle.target),
+      : kind_(puzzle.kind), side_(puzzle.side), target_(puzzle.target),
         attacked_(static_cast<std::size_t>(side_ * side_), 0),
-        diagonals_(row_->walk == WalkKind::Diagonals && side_ <= MaskBits) {
-    const PieceRow& row = *puzzle.kind;
+        diagonals_(kind_->walk == WalkKind::Diagonals && side_ <= MaskBits) {
+    const PieceRow& kind = *puzzle.kind;
     const int side = side_;
     for (int partition = 0; partition < 2; ++partition) {
-      int (*group)(int, int, int) = partition == 0 ? row.group : row.crossGroup;
+      int (*group)(int, int, int) = partition == 0 ? kind.group : kind.crossGroup;
       if (group == nullptr) {
         continue;
       }
@@ -60,7 +60,7 @@ public:
         if (static_cast<std::size_t>(id) >= part.free.size()) {
           part.free.resize(static_cast<std::size_t>(id) + 1, 0);
         }
-        if (++part.free[static_cast<std::size_t>(id)] <= row.groupCapacity) {
+        if (++part.free[static_cast<std::size_t>(id)] <= kind.groupCapacity) {
           ++part.capacity;
         }
       }
@@ -177,7 +177,7 @@ private:
     for (Partition& part : partitions_) {
       if (part.used &&
           part.free[static_cast<std::size_t>((*part.group)[static_cast<std::size_t>(cell)])]-- <=
-              row_->groupCapacity) {
+              kind_->groupCapacity) {
         --part.capacity;
       }
     }
@@ -186,7 +186,7 @@ private:
     for (Partition& part : partitions_) {
       if (part.used &&
           ++part.free[static_cast<std::size_t>((*part.group)[static_cast<std::size_t>(cell)])] <=
-              row_->groupCapacity) {
+              kind_->groupCapacity) {
         ++part.capacity;
       }
     }
@@ -195,7 +195,7 @@ private:
   void Attack(int change) {
     const int x = cell_ / side_;
     const int y = cell_ % side_;
-    const AttackSet& set = row_->attacks;
+    const AttackSet& set = kind_->attacks;
     for (int i = 0; i < set.count; ++i) {
       const Step step = set.steps[i];
       for (int cx = x + step.dx, cy = y + step.dy; cx >= 0 && cx < side_ && cy >= 0 && cy < side_;
@@ -217,7 +217,7 @@ private:
     }
   }
 
-  const PieceRow* row_;
+  const PieceRow* kind_;
   int side_;
   int target_;
   int cell_ = 0;

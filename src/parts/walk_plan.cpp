@@ -13,9 +13,9 @@ constexpr std::uint64_t WalkPlanSteps = 12'000'000;
 } // namespace
 
 std::optional<PartPlan> WalkPlan(const Case& puzzle, int parts) {
-  const PieceRow& row = *puzzle.kind;
+  const PieceRow& kind = *puzzle.kind;
   SearchLimits limits;
-  limits.allowance = AllowanceFor(row, WalkPlanSteps);
+  limits.allowance = AllowanceFor(kind, WalkPlanSteps);
   std::uint64_t total = 0;
   const bool whole = Walk(puzzle, {}, limits, [&total](const Board& /*board*/) {
     ++total;

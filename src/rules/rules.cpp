@@ -105,9 +105,9 @@ int King() { return Validate(CheckKing); }
 int Horse() { return Validate(CheckHorse); }
 
 const PieceRow* FindPiece(int code) {
-  for (const PieceRow& row : Table) {
-    if (row.code == code) {
-      return &row;
+  for (const PieceRow& kind : Table) {
+    if (kind.code == code) {
+      return &kind;
     }
   }
   return nullptr;

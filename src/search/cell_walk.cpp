@@ -23,13 +23,13 @@ namespace {
 class CellWalker {
 public:
   CellWalker(const WalkFrame& frame, const StepProbe* probe)
-      : row_(*frame.puzzle.kind), visit_(frame.visit), limits_(frame.limits), probe_(probe),
+      : kind_(*frame.puzzle.kind), visit_(frame.visit), limits_(frame.limits), probe_(probe),
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
         board_(static_cast<std::size_t>(side_),
                std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
-        cells_(side_ * side_), graph_(row_.attacks, side_), attacked_(cells_, 0) {
-    const PieceRow& row = row_;
-    const std::array<int (*)(int, int, int), 2> groups{row.group, row.crossGroup};
+        cells_(side_ * side_), graph_(kind_.attacks, side_), attacked_(cells_, 0) {
+    const PieceRow& kind = kind_;
+    const std::array<int (*)(int, int, int), 2> groups{kind.group, kind.crossGroup};
     for (const auto group : groups) {
       if (group == nullptr) {
         continue;
@@ -46,7 +46,7 @@ public:
       }
       partition.capacity = partition.free;
       for (int id = 0; id < cells_; ++id) {
-        partition.capacity[id] = std::min(partition.capacity[id], row.groupCapacity);
+        partition.capacity[id] = std::min(partition.capacity[id], kind.groupCapacity);
         partition.bound[partition.colourOf[id]] += partition.capacity[id];
       }
       partitions_.push_back(std::move(partition));
@@ -120,7 +120,7 @@ private:
     std::array<int, 2> bound{}; // per colour, the sum over groups of min(free, capacity)
   };
 
-  int ColourOf(int cell) const { return row_.colourBlind ? (cell / side_ + cell % side_) % 2 : 0; }
+  int ColourOf(int cell) const { return kind_.colourBlind ? (cell / side_ + cell % side_) % 2 : 0; }
 
   // The kind's attack test on the walk's board: no cell of the attack set holds a piece.
   bool Safe(int x, int y) const {
@@ -170,7 +170,7 @@ private:
     }
   }
 
-  const PieceRow& row_;
+  const PieceRow& kind_;
   const BoardVisitor& visit_;
   const SearchLimits& limits_;
   const StepProbe* probe_;

@@ -135,15 +135,17 @@ private:
 };
 
 // The row walk's downward lines of a kind: all ones where it attacks along them.
-Lines KindLines(const PieceRow& row) {
-  Lines kind{0, 0, 0};
-  for (int i = 0; i < row.attacks.count; ++i) {
-    const Step step = row.attacks.steps[i];
+Lines KindLines(const PieceRow& kind) {
+  Lines lines{0, 0, 0};
+  for (int i = 0; i < kind.attacks.count; ++i) {
+    const Step step = kind.attacks.steps[i];
     if (step.dx == 1) {
-      (step.dy == 0 ? kind.column : step.dy > 0 ? kind.falling : kind.rising) = ~std::uint64_t{0};
+      (step.dy == 0  ? lines.column
+       : step.dy > 0 ? lines.falling
+                     : lines.rising) = ~std::uint64_t{0};
     }
   }
-  return kind;
+  return lines;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ inline std::uint64_t AllowanceFor(const PieceRow& kind, std::uint64_t steps) {
 using BoardVisitor = std::function<bool(const Board& board)>;
 
 // Knuth's estimate of the steps the row walk takes below the node where rows 0 to
-// columns.size() - 1 hold the pieces of columns (-1: none), on a board of side with target
-// pieces of row's kind (a kind of the row walk): the mean over probes of random descents, each
+// columns.size() - 1 hold the pieces of columns (-1: none), on the puzzle's board (a kind of the
+// row walk): the mean over probes of random descents, each
 // the sum over its depths of the product of the branchings passed. Needs no board and no
 // global: it runs beside the walk.
 long double RowBranchSteps(const Case& puzzle, const std::vector<int>& columns, int probes,

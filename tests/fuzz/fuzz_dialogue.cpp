@@ -105,8 +105,8 @@ std::string CheckRun(const Run& run, bool count) {
     Require(run.call.size % 2 == 0, "M even");
     Require(run.call.size >= -LargestSize && run.call.size <= LargestSize, "M within the limit");
     Require(run.call.code >= 1 && run.call.code <= 5, "figure 1 to 5");
-    const PieceRow* row = FindPiece(run.call.code);
-    Require(row != nullptr && run.call.target <= row->maximum(run.call.size),
+    const PieceRow* kind = FindPiece(run.call.code);
+    Require(kind != nullptr && run.call.target <= kind->maximum(run.call.size),
             "N at most the maximum");
   }
   std::string dialogue = run.out;

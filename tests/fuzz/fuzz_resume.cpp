@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(status == 0 || err.str().find('\n') == err.str().size() - 1, "one line on err");
   } else {
     // Continued: the whole blocks as they were, then the run's boards after the last of them.
-    const PieceRow& row = *FindPiece(expected.figure);
-    const std::string whole = SearchedFile(row);
+    const PieceRow& kind = *FindPiece(expected.figure);
+    const std::string whole = SearchedFile(kind);
     const std::size_t block = BlockSize();
     const std::size_t kept = before.size() / block * block;
     std::size_t from = 0;
