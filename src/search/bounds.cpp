@@ -190,8 +190,8 @@ struct CellRange {
 int FirstFreeCell(int side, CellRange range, const DiagonalsHeld& held, int colour) {
   int cell = range.first;
   for (int x = cell / side, y = cell % side; cell < range.last; ++cell) {
-    if (((x + y) & 1) == colour && (held.falling[colour] >> ((x - y + side - 1) / 2) & 1U) == 0 &&
-        (held.rising[colour] >> ((x + y) / 2) & 1U) == 0) {
+    if (((x + y) & 1) == colour && (held.falling[colour] >> FallingOf(side, x, y) & 1U) == 0 &&
+        (held.rising[colour] >> RisingOf(x, y) & 1U) == 0) {
       break;
     }
     if (++y == side) {
@@ -224,7 +224,7 @@ public:
   Crossing CrossingAt(int cell) const {
     const int x = cell / side_;
     const int y = cell % side_;
-    return {(x - y + side_ - 1) / 2, (x + y) / 2};
+    return {FallingOf(side_, x, y), RisingOf(x, y)};
   }
 
   // The free risings of a falling's cells ahead.

@@ -47,8 +47,13 @@ inline bool RowsMayHold(const Lines& lines, const RowsBelow& below, int need, bo
   return spare >= 0 && (!oneAColumn || columns == open || __builtin_popcountll(columns) >= need);
 }
 
-// The diagonals that placed pieces hold, per colour (x + y) % 2: the falling diagonal of
-// (x, y) is bit (x - y + side - 1) / 2 of falling, the rising one bit (x + y) / 2 of rising.
+// The diagonals of (x, y) on a board of side, numbered within its colour (x + y) % 2: the
+// falling one (x - y + side - 1) / 2, the rising one (x + y) / 2.
+inline int FallingOf(int side, int x, int y) { return (x - y + side - 1) / 2; }
+inline int RisingOf(int x, int y) { return (x + y) / 2; }
+
+// The diagonals that placed pieces hold, per colour: bit FallingOf of falling, RisingOf of
+// rising.
 struct DiagonalsHeld {
   std::uint64_t falling[2];
   std::uint64_t rising[2];
@@ -58,8 +63,8 @@ struct DiagonalsHeld {
 // back.
 inline void ToggleDiagonals(DiagonalsHeld& held, int side, int x, int y) {
   const int colour = (x + y) & 1;
-  held.falling[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x - y + side - 1) / 2);
-  held.rising[colour] ^= std::uint64_t{1} << static_cast<unsigned>((x + y) / 2);
+  held.falling[colour] ^= std::uint64_t{1} << static_cast<unsigned>(FallingOf(side, x, y));
+  held.rising[colour] ^= std::uint64_t{1} << static_cast<unsigned>(RisingOf(x, y));
 }
 
 // No rising diagonal in a matching.

@@ -79,7 +79,7 @@ public:
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
     const int before = bound_[colour];
-    const bool matched = risingOf_[colour][falling] == (x + y) / 2;
+    const bool matched = risingOf_[colour][falling] == RisingOf(x, y);
     const bool goOn = ends_.Try(cell, cell + 1, nullptr, 0, [&] {
       if (!matched) {
         return From(cell + 1, placed);
@@ -102,7 +102,7 @@ public:
         risingOf_[colour][falling] = Unmatched;
         bound_[colour] = before - 1;
         goOnWith = From(cell + 1, placed + 1);
-        risingOf_[colour][falling] = static_cast<std::uint8_t>((x + y) / 2);
+        risingOf_[colour][falling] = static_cast<std::uint8_t>(RisingOf(x, y));
       } else {
         const Matching saved = risingOf_[colour];
         Rematch(colour, cell + 1);
@@ -198,7 +198,7 @@ private:
     const int y = cell % side_;
     const int colour = (x + y) & 1;
     const int falling = FallingIndex(x, y);
-    const bool matched = risingOf_[colour][falling] == (x + y) / 2;
+    const bool matched = risingOf_[colour][falling] == RisingOf(x, y);
     Course* const before = course_[colour];
     course_[colour] = &CourseAt(depth_++);
     const Matching saved = risingOf_[colour];
@@ -277,7 +277,7 @@ private:
       // Near: the free matched cells on the way, in order.
       for (int cell = from, x = from / side_, y = from % side_; cell < course.choice; ++cell) {
         if (((x + y) & 1) == colour && Free(x, y) &&
-            risingOf_[colour][FallingIndex(x, y)] == (x + y) / 2) {
+            risingOf_[colour][FallingIndex(x, y)] == RisingOf(x, y)) {
           course.forced[course.count++] =
               Forced{static_cast<std::uint16_t>(cell), static_cast<std::uint8_t>(x),
                      static_cast<std::uint8_t>(y)};
@@ -320,12 +320,12 @@ private:
     }
   }
 
-  int FallingIndex(int x, int y) const { return (x - y + side_ - 1) / 2; }
+  int FallingIndex(int x, int y) const { return FallingOf(side_, x, y); }
 
   bool Free(int x, int y) const {
     const int colour = (x + y) & 1;
     return (held_.falling[colour] >> FallingIndex(x, y) & 1U) == 0 &&
-           (held_.rising[colour] >> ((x + y) / 2) & 1U) == 0;
+           (held_.rising[colour] >> RisingOf(x, y) & 1U) == 0;
   }
 
   // Holds the diagonals of a piece placed on (x, y), or frees them when it is taken back.
