@@ -202,6 +202,19 @@ TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
   }
 }
 
+// The rounds split the prefixes whose estimates came out heavy and keep those that came out
+// light, so that the estimates they end with err low; sized again by walks that nothing chose
+// them by, the parts of queens 22 x 22 at the maximum sum to the published count (OEIS A000170:
+// 2691008701644) within 1.5%, where the rounds' own estimates fell 2.5% short.
+TEST(SizePart, QueensPartsSumToTheCount) {
+  const PartPlan plan = PlanParts({FindPiece(1), 22, 22}, 16, 2, false);
+  long double sum = 0;
+  for (int part = 1; part <= 16; ++part) {
+    sum += SizePart(plan, part).estimate;
+  }
+  EXPECT_NEAR(static_cast<double>(sum / 2691008701644.0L), 1.0, 0.015);
+}
+
 // --count --part gives an estimated part its estimate where walks along rows or bands made it
 // (queens 16 x 16 at the maximum, OEIS A000170: 14772512 boards, the parts' estimates summing
 // to it within 5%), and only a proven lower bound where random descents did (elephants below

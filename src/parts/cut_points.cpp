@@ -67,6 +67,7 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
     }
   }
   plan::CutInRounds(planner, nodes, side, parts, threads, effort, setup, spent);
+  planner.Resize(nodes, threads);
   return CutAtPrefixes(nodes, parts);
 }
 

@@ -46,6 +46,8 @@ constexpr std::uint64_t QueenFewestWalks = 64;
 // light are often not.
 constexpr std::uint64_t QueenFewestDeepWalks = 32;
 constexpr std::uint64_t QueenMostWalks = 256;
+// The walks that size the plan's last prefixes again are seeded apart from those of the rounds.
+constexpr std::uint64_t ResizeRound = 0x7e512e;
 // Queens estimated at this many boards or fewer are counted where the count ends in time.
 constexpr long double FewBoards = 64;
 // Keeping a prefix (its node and placements, the board fillers that size and cut it) costs
@@ -140,7 +142,8 @@ public:
 
   // Queens: the boards below key, estimated a row at a time by walks seeded from it (nothing
   // where key is no prefix of a board); adds the cells walked to cells.
-  std::optional<long double> Walk(const Mirrored& key, std::uint64_t& cells) const {
+  std::optional<long double> Walk(const Mirrored& key, std::uint64_t& cells,
+                                  std::uint64_t round = 0) const {
     const auto left = static_cast<std::uint64_t>(side_ - key.cell / side_);
     const std::uint64_t row = QueenStepCells + static_cast<std::uint64_t>(side_) * QueenRowCells;
     const std::uint64_t walks =
@@ -148,7 +151,7 @@ public:
                    key.cell <= side_ ? QueenFewestWalks : QueenFewestDeepWalks, QueenMostWalks);
     cells += walks * left * row;
     return walk::QueensBelow(side_, target_, key.pieces, key.cell, walks,
-                             Seed(key.pieces, key.cell));
+                             Mix(Seed(key.pieces, key.cell) ^ round));
   }
 
   // Sizes node, queens with rows, their walks' estimate (see Walk); returns the cells walked.
@@ -427,6 +430,41 @@ std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
            }
            return steps;
          });
+}
+
+std::uint64_t Planner::Resize(std::vector<Node>& nodes, int threads) const {
+  const Sizer& planner = *sizer_;
+  if (!planner.Rows()) {
+    return 0;
+  }
+  // Walks of their own, once for each start of an estimated prefix.
+  Walked fresh;
+  std::vector<Walked::iterator> starts(nodes.size(), fresh.end());
+  std::vector<Walked::iterator> walks;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].size.exact) {
+      const auto [start, entered] = fresh.emplace(planner.Canonical(nodes[i]), std::nullopt);
+      starts[i] = start;
+      if (entered) {
+        walks.push_back(start);
+      }
+    }
+  }
+  const std::uint64_t cells = CellsOnThreads(threads, [&](int first) {
+    std::uint64_t steps = 0;
+    for (std::size_t i = static_cast<std::size_t>(first); i < walks.size();
+         i += static_cast<std::size_t>(threads)) {
+      walks[i]->second = planner.Walk(walks[i]->first, steps, ResizeRound);
+    }
+    return steps;
+  });
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (starts[i] != fresh.end()) {
+      PrefixSize& size = nodes[i].size;
+      size.estimate = std::max(starts[i]->second.value_or(0), ToLongDouble(size.count));
+    }
+  }
+  return cells;
 }
 
 std::vector<std::vector<Node>>

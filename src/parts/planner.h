@@ -53,6 +53,11 @@ public:
   // or in two, share it). Returns the cells walked.
   std::uint64_t SizeAll(std::vector<Node>& nodes, int threads);
 
+  // Sizes the estimated nodes again, each with walks of its own that nothing chose it by: the
+  // rounds split the prefixes whose estimates came out heavy and keep those that came out light,
+  // so that the estimates they end with err low; fresh ones do not. Returns the cells walked.
+  std::uint64_t Resize(std::vector<Node>& nodes, int threads) const;
+
   // The children of each node marked in split, in the order of board indices, made on threads;
   // a node past limit is followed down its heavier children where the kind's boards lie along
   // one chain (kings at their maximum past 16). Adds the cells walked to cells.
