@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "estimate/estimate_models.h"
 #include "parts/cut_points.h"
 #include "rules/rules.h"

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "rules/rules.h"
 #include "search/range.h"
 #include "search/search.h"

@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "plain_queens.h"
 #include "rules/rules.h"
 #include "search/range.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "main/program.h"
 #include "rules/rules.h"
 #include "search/search.h"

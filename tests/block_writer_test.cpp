@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "file/block_writer.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "test_support.h"
 
 namespace {

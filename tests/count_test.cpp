@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "count/count.h"
 #include "estimate/sizing.h"
 #include "main/dialogue.h"

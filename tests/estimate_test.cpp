@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "count/count.h"
 #include "estimate/block_bound.h"
 #include "estimate/estimate_statistics.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "file/block_writer.h"
 #include "main/ordered_search.h"
 #include "rules/rules.h"

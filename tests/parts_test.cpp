@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "count/count.h"
 #include "estimate/estimate_models.h"
 #include "main/dialogue.h"

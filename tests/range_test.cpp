@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "rules/rules.h"
 #include "search/range.h"
 #include "search/search.h"

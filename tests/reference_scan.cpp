@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "test_support.h"
 
 std::vector<std::string> ReferenceFiles(const PieceRow& kind) {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "main/program.h"
 #include "main/resume.h"
 #include "rules/rules.h"

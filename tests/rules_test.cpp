@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "rules/rules.h"
 
 namespace {

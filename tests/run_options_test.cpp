@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "dialogue_texts.h"
 #include "main/program.h"
 #include "rules/rules.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "count/count.h"
 #include "rules/rules.h"
 #include "search/search.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "reference_scan.h"
 #include "rules/rules.h"
 #include "search/search.h"

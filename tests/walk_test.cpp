@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "file/block_writer.h"
 #include "reference_scan.h"
 #include "rules/rules.h"

@@ -1,4 +1,4 @@
-#include "board/board.h"
+#include "board/chess_board.h"
 
 #include <cerrno>
 #include <fcntl.h>

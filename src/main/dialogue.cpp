@@ -5,7 +5,7 @@
 #include <locale>
 #include <system_error>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "rules/rules.h"
 #include "search/bounds.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "file/resume_file.h"
 #include "file/solution_hold.h"
 #include "main/check_run.h"

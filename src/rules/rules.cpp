@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "board/chess_board.h"
+
 namespace {
 
 constexpr Step KingSteps[] = {{1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 1}, {-1, 0}, {0, 1}, {0, -1}};

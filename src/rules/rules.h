@@ -33,9 +33,8 @@ struct AttackSet {
   bool lines;
 };
 
-// True when (x, y) lies on the board of side side; of side M.
+// True when (x, y) lies on the board of side side.
 inline bool Inside(int side, int x, int y) { return x >= 0 && x < side && y >= 0 && y < side; }
-inline bool Inside(int x, int y) { return Inside(M, x, y); }
 
 // Calls visit(cx, cy) for each cell of the attack set from (x, y) inside the board of side side,
 // until visit returns false. Returns false when it was stopped that way.

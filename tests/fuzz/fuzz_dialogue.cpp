@@ -13,7 +13,7 @@
 
 #include "../dialogue_model.h"
 #include "../dialogue_texts.h"
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "main/dialogue.h"
 #include "main/options.h"
 #include "main/program.h"

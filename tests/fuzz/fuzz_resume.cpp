@@ -11,7 +11,7 @@
 
 #include "../dialogue_model.h"
 #include "../search_support.h"
-#include "board/board.h"
+#include "board/chess_board.h"
 #include "main/options.h"
 #include "main/program.h"
 #include "private_dir.h"
