@@ -28,13 +28,16 @@ TEST_P(DialogueRun, WritesExactlyTheDialogueTexts) {
   std::istringstream in(c.input);
   std::ostringstream out;
   M = N = 0;
-  int figure = 0;
-  EXPECT_EQ(Dialogue(in, out, figure), c.end);
+  Case puzzle{};
+  EXPECT_EQ(Dialogue(in, out, puzzle), c.end);
   EXPECT_EQ(out.str(), c.output);
   if (c.end == DialogueEnd::Search) {
-    EXPECT_EQ(figure, c.figure);
+    ASSERT_NE(puzzle.kind, nullptr);
+    EXPECT_EQ(puzzle.kind->code, c.figure);
     EXPECT_EQ(M, c.size);
     EXPECT_EQ(N, c.target);
+    EXPECT_EQ(puzzle.side, c.size);
+    EXPECT_EQ(puzzle.target, c.target);
   }
 }
 

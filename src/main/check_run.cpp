@@ -45,10 +45,7 @@ int CheckFile(const Run& run, std::ostream& out) {
                                " is not this run's: an unknown piece writes no board",
                            1);
   }
-  std::optional<BoardRange> range;
-  if (plan != nullptr) {
-    range = PartRange(*plan, options.part);
-  }
+  const std::optional<BoardRange>& range = run.part;
   std::string why;
   const std::optional<StartPoint> start =
       ResumePoint(puzzle, out, search, false, FirstBoardFor, range ? *range : BoardRange{},

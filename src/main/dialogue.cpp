@@ -113,7 +113,8 @@ bool SizeAccepted(std::int32_t size, std::ostream& out) {
 
 } // namespace
 
-DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure) {
+DialogueEnd Dialogue(std::istream& in, std::ostream& out, Case& puzzle) {
+  int figure = 0;
   out << FigurePrompt;
   if (!ReadWhole(in, out, figure)) {
     return DialogueEnd::InputEnded;
@@ -132,11 +133,13 @@ DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure) {
   const PieceRow* kind = FindPiece(figure);
   if (kind == nullptr) {
     out << NoFigure;
+    puzzle = {nullptr, M, N};
     return DialogueEnd::NoSuchFigure;
   }
   const std::int64_t max = kind->maximum(M);
   if (choice != 2) {
     N = static_cast<std::int32_t>(max);
+    puzzle = {kind, M, N};
     return DialogueEnd::Search;
   }
   out << AmountPrompt;
@@ -149,5 +152,6 @@ DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure) {
       return DialogueEnd::InputEnded;
     }
   }
+  puzzle = {kind, M, N};
   return DialogueEnd::Search;
 }

@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include "rules/case.h"
+
 // Largest board side (in magnitude) the search accepts.
 inline constexpr std::int32_t LargestSize = 64;
 
@@ -14,5 +16,7 @@ enum class DialogueEnd {
   InputEnded,   // the input ended before the dialogue was complete
 };
 
-// Asks the four questions on out, reading whole numbers from in; sets M, N and figure.
-DialogueEnd Dialogue(std::istream& in, std::ostream& out, int& figure);
+// Asks the four questions on out, reading whole numbers from in; sets M and N, and once the
+// dialogue is complete puzzle: the figure's kind (none when the table has no such figure), M
+// and N.
+DialogueEnd Dialogue(std::istream& in, std::ostream& out, Case& puzzle);

@@ -62,8 +62,8 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunct
       return 1;
     }
   }
-  int figure = 0;
-  const DialogueEnd end = Dialogue(in, out, figure);
+  Case puzzle{};
+  const DialogueEnd end = Dialogue(in, out, puzzle);
   // Where the output failed during the dialogue, errno still says why.
   const int earlier = out ? 0 : errno;
   if (end == DialogueEnd::InputEnded) {
@@ -77,18 +77,16 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunct
       return FileFailure(err, "empty", error);
     }
   }
-  // The dialogue has set the board's side and the target; past here the run takes them as one
-  // value.
-  const Case puzzle{FindPiece(figure), M, N};
   if (end == DialogueEnd::NoSuchFigure) {
     // The answer is the dialogue's own last line, or the count line.
     if (options.check) {
       out.flush();
-      const int status = CheckFile({options, counting, puzzle, search, {}, nullptr}, out);
+      const int status =
+          CheckFile({options, counting, puzzle, search, {}, nullptr, std::nullopt}, out);
       return std::max(status, Flushed(out, err, "the check", earlier));
     }
     if (options.count) {
-      CountBoards({options, counting, puzzle, search, {}, nullptr}, out, err);
+      CountBoards({options, counting, puzzle, search, {}, nullptr, std::nullopt}, out, err);
       return Flushed(out, err, "the count", earlier);
     }
     return Flushed(out, err, "the dialogue", earlier);
@@ -96,9 +94,12 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunct
   // A part's range and size come with the cut points, which a resumed part needs first.
   std::optional<PartPlan> plan;
   if (options.parts > 1) {
-    plan = PlanParts({puzzle.kind, puzzle.side, puzzle.target}, options.parts, options.threads);
+    plan = PlanParts(puzzle, options.parts, options.threads);
   }
-  Run run{options, counting, puzzle, search, {}, plan ? &*plan : nullptr};
+  Run run{options, counting, puzzle, search, {}, plan ? &*plan : nullptr, std::nullopt};
+  if (plan) {
+    run.part = PartRange(*plan, options.part);
+  }
   if (options.check) {
     out.flush();
     const int status = CheckFile(run, out);
@@ -107,10 +108,9 @@ int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, WalkFunct
   if (options.resume) {
     // Sizing what is left reads the file as continuing it does, and cuts nothing.
     out.flush();
-    const std::optional<StartPoint> point =
-        ResumePoint(puzzle, err, search, !options.count, FirstBoardFor,
-                    plan ? PartRange(*plan, options.part) : BoardRange{},
-                    ExactTotal(puzzle, options, counting, run.plan));
+    const std::optional<StartPoint> point = ResumePoint(
+        puzzle, err, search, !options.count, FirstBoardFor, run.part.value_or(BoardRange{}),
+        ExactTotal(puzzle, options, counting, run.plan));
     if (!point) {
       return 1;
     }

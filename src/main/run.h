@@ -1,6 +1,8 @@
 // One run as the replies and the options make it.
 #pragma once
 
+#include <optional>
+
 #include "main/options.h"
 #include "main/program.h"
 #include "main/resume.h"
@@ -17,4 +19,5 @@ struct Run {
   WalkFunction search = Walk;     // the search of the whole order (the tests swap it)
   StartPoint start;               // where the file leaves off (--resume), else the start
   const PartPlan* plan = nullptr; // the cut points, with --part
+  std::optional<BoardRange> part; // with --part, the stretch of the order the part covers
 };

@@ -143,8 +143,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
     sizing = LessHeld(SizePart(*plan, options.part), start.held);
     if (sizing.form != SizingForm::Exact) {
       // The part's own walk, within the same allowance: its count where it ends.
-      const BoardRange range = PartRange(*plan, options.part);
-      CountingWalk walk(puzzle, err, search, options, counting.walkSteps, start, &range);
+      CountingWalk walk(puzzle, err, search, options, counting.walkSteps, start, &*run.part);
       const WalkCount walked = walk.Join();
       if (walked.whole) {
         sizing.form = SizingForm::Exact;

@@ -136,10 +136,7 @@ int WriteBoards(const Run& run, std::ostream& err) {
   if (firstBoard) {
     limits.watch = &firstBoard->Watch();
   }
-  std::optional<BoardRange> part;
-  if (plan != nullptr) {
-    part = PartRange(*plan, options.part);
-  }
+  const std::optional<BoardRange>& part = run.part;
   const bool whole =
       sideBySide && !start.complete
           ? OrderedSearch(puzzle, RestOf(start, part ? &*part : nullptr), watches, writer)
