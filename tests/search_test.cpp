@@ -1,11 +1,15 @@
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/chess_board.h"
 #include "reference_scan.h"
 #include "rules/rules.h"
+#include "search/range.h"
 #include "search/search.h"
 #include "search_support.h"
 #include "test_support.h"
@@ -95,6 +99,45 @@ TEST(Search, StopsWhenTheWriterFails) {
   EXPECT_FALSE(
       Walk({FindPiece(3), 4, 4}, {}, {}, [&calls](const Board& /*board*/) { return ++calls < 3; }));
   EXPECT_EQ(calls, 3);
+}
+
+// Walks read nothing but their arguments: walks of four kinds, each with its own walk, side and
+// target, run at once on threads of their own and hand over exactly the boards each hands over
+// alone, while M and N say something else altogether.
+TEST(Search, WalksOfDifferentCasesSideBySide) {
+  const Case cases[] = {{FindPiece(1), 9, 9},
+                        {FindPiece(2), 6, 6},
+                        {FindPiece(5), 7, 10},
+                        {FindPiece(4), 6, 16},
+                        {FindPiece(3), 6, 4}};
+  const auto boardsOf = [](const Case& puzzle) {
+    std::vector<Placement> boards;
+    Walk(puzzle, {}, {}, [&boards](const Board& board) {
+      boards.push_back(PlacementOf(board));
+      return true;
+    });
+    return boards;
+  };
+  M = 3;
+  N = 1;
+  std::vector<std::vector<Placement>> alone;
+  for (const Case& puzzle : cases) {
+    alone.push_back(boardsOf(puzzle));
+    EXPECT_FALSE(alone.back().empty()) << puzzle.kind->name;
+  }
+  std::vector<std::vector<Placement>> together(std::size(cases));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    threads.emplace_back([&, i] { together[i] = boardsOf(cases[i]); });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(together[i], alone[i]) << cases[i].kind->name;
+  }
+  EXPECT_EQ(M, 3);
+  EXPECT_EQ(N, 1);
 }
 
 } // namespace
