@@ -1,4 +1,4 @@
-// The lines that README, the manual page and --help show as the program's output are the lines
+// The lines that README, the pages under docs/, the manual page and --help show as the program's output are the lines
 // the program prints for the replies given beside them.
 #include <chrono>
 #include <csignal>
@@ -69,7 +69,7 @@ TEST(DocumentedExamples, AreWhatTheProgramPrints) {
       {"3 8 1",
        {"--count", "--resume"},
        "30320 boards, 4184160 bytes, after the 10000 boards MyFile holds",
-       readme,
+       {"docs/resume.md"},
        0,
        10000,
        138,
@@ -79,7 +79,7 @@ TEST(DocumentedExamples, AreWhatTheProgramPrints) {
        {"--check", "--part", "2/3"},
        "MyFile stops short of the whole of part 2 of 3 after 100 boards; placements --resume "
        "--part 2/3 with the same replies continues it",
-       readme,
+       {"docs/parts.md"},
        1,
        100,
        80,
@@ -153,7 +153,8 @@ TEST(DocumentedExamples, StatusLinesHaveTheProgramsShape) {
   const std::string first = firstLine(ReadFile(queens.file(".stderr")));
   ASSERT_NE(written.find(" left"), std::string::npos) << written;
   int shown = 0;
-  for (const std::string document : {"README.md", "docs/design.md", "man/placements.1"}) {
+  for (const std::string document :
+       {"README.md", "docs/sizing.md", "docs/design.md", "man/placements.1"}) {
     for (const std::string& line : DocumentedLines(document, "placements: ")) {
       if (line.find(" boards written, ") != std::string::npos &&
           line.find(" left") != std::string::npos) {
