@@ -147,8 +147,8 @@ TEST_P(RangeOfEachWalk, IsTheWholeWalkCutToIt) {
 }
 
 // A walk started at a board near the end of the order takes far fewer steps to reach it than
-// the whole walk takes, and hands over only what lies from there on; emit's false ends the range
-// unfinished. Side 6, at the largest target with a hundred boards or more.
+// the whole walk takes, and hands over only what lies from there on; the visitor's false ends the
+// range unfinished. Side 6, at the largest target with a hundred boards or more.
 TEST_P(RangeOfEachWalk, SeekingSkipsTheBoardsBefore) {
   const WalkCase& c = GetParam();
   M = 6;
