@@ -8,11 +8,11 @@ std::optional<BoardsBefore> BoardsBefore::Make(const Case& puzzle) {
     return std::nullopt;
   }
   BoardsBefore before(puzzle);
-  if (kind.count == CountKind::Rooks ||
-      (kind.count == CountKind::Diagonals && target == kind.maximum(side))) {
+  if (kind.prefixCount == PrefixCount::Formula ||
+      (kind.prefixCount == PrefixCount::EdgeAtMaximum && target == kind.maximum(side))) {
     return before;
   }
-  if (kind.count == CountKind::Rows) {
+  if (kind.prefixCount == PrefixCount::Rows) {
     before.completions_ = RowCompletions::Make(puzzle);
     if (before.completions_) {
       return before;
@@ -32,7 +32,7 @@ mpz_class BoardsBefore::Before(const std::vector<int>& board) const {
 }
 
 mpz_class BoardsBefore::Below(const std::vector<int>& pieces, int cell) const {
-  if (kind_->count == CountKind::Rooks) {
+  if (kind_->prefixCount == PrefixCount::Formula) {
     return ::RooksBelow(side_, target_, pieces, cell);
   }
   if (completions_) {

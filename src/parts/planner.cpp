@@ -77,10 +77,11 @@ class Planner::Sizer {
 public:
   explicit Sizer(const Case& puzzle)
       : kind_(*puzzle.kind), side_(puzzle.side), target_(puzzle.target),
-        completions_(kind_.count == CountKind::Rows ? RowCompletions::Make(puzzle) : std::nullopt),
-        edge_(kind_.count == CountKind::Diagonals && target_ == kind_.maximum(side_)),
-        bands_(kind_.estimate == EstimateKind::Squares && target_ == kind_.maximum(side_) &&
-               side_ % 2 == 0 && side_ / 2 <= MaskBits) {
+        completions_(kind_.prefixCount == PrefixCount::Rows ? RowCompletions::Make(puzzle)
+                                                            : std::nullopt),
+        edge_(kind_.prefixCount == PrefixCount::EdgeAtMaximum && target_ == kind_.maximum(side_)),
+        bands_(kind_.prefixEstimate == PrefixEstimate::BandsAtMaximum &&
+               target_ == kind_.maximum(side_) && side_ % 2 == 0 && side_ / 2 <= MaskBits) {
     if (bands_ && !completions_) {
       shared_.emplace(side_, SharedWalks, Mix(static_cast<std::uint64_t>(side_)));
     }
@@ -96,7 +97,7 @@ public:
 
   // Whether the boards below every prefix are counted, not estimated.
   bool CountsEveryPrefix() const {
-    return kind_.count == CountKind::Rooks || completions_.has_value() || edge_;
+    return kind_.prefixCount == PrefixCount::Formula || completions_.has_value() || edge_;
   }
 
   // Whether some prefixes may be counted by walking their boards, deeper ones more likely:
@@ -105,7 +106,7 @@ public:
   bool CountsBelowSome() const { return !bands_ && !Rows(); }
 
   // Whether prefixes are estimated a row at a time (queens).
-  bool Rows() const { return kind_.estimate == EstimateKind::Queens && side_ <= MaskBits; }
+  bool Rows() const { return kind_.prefixEstimate == PrefixEstimate::Rows && side_ <= MaskBits; }
 
   Filler At(const Node& node) const {
     Filler filler({&kind_, side_, target_});
@@ -164,7 +165,7 @@ public:
       Exact(size, 1);
       return 1;
     }
-    if (kind_.count == CountKind::Rooks) {
+    if (kind_.prefixCount == PrefixCount::Formula) {
       Exact(size, RooksBelow(side_, target_, filler.Pieces(), filler.Cell()));
       return static_cast<std::uint64_t>(side_);
     }

@@ -81,15 +81,20 @@ constexpr LowerBlocks NoBlocks{0, 0};
 
 constexpr PieceRow Table[] = {
     {1, "queen", SafeQueen, Queen, MaxLine, QueenSet, RowGroup, ColumnGroup, 1, false,
-     WalkKind::Rows, CountKind::Symmetry, EstimateKind::Queens, NoBlocks},
+     WalkKind::Rows, CountKind::Symmetry, EstimateKind::Queens, NoBlocks, PrefixCount::None,
+     PrefixEstimate::Rows, 1},
     {2, "king", CheckKing, King, MaxKing, KingSet, SquareGroup, nullptr, 1, false, WalkKind::Cells,
-     CountKind::Rows, EstimateKind::Squares, KingBlocks},
+     CountKind::Rows, EstimateKind::Squares, KingBlocks, PrefixCount::Rows,
+     PrefixEstimate::BandsAtMaximum, 1},
     {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows,
-     CountKind::Rooks, EstimateKind::Rows, NoBlocks},
+     CountKind::Rooks, EstimateKind::Rows, NoBlocks, PrefixCount::Formula, PrefixEstimate::Descents,
+     1},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
-     WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs, HorseBlocks},
+     WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs, HorseBlocks, PrefixCount::Rows,
+     PrefixEstimate::Descents, 1},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
-     true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals, NoBlocks},
+     true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals, NoBlocks,
+     PrefixCount::EdgeAtMaximum, PrefixEstimate::Descents, 24},
 };
 
 } // namespace

@@ -76,6 +76,19 @@ enum class CountKind : std::uint8_t { Rooks, Diagonals, Rows, Symmetry };
 // jump joins each.
 enum class EstimateKind : std::uint8_t { Rows, Queens, Diagonals, Squares, JumpPairs };
 
+// How the boards below a prefix (a board's first cells fixed, the rest open) are counted exactly,
+// for resuming, checking and the parts' plan. Formula: a closed formula (rooks). Rows: the
+// transfer over the rows a step reaches, where its states fit. EdgeAtMaximum: at the maximum
+// only, along the board's edge, where every such board keeps its pieces. None: by walking the
+// boards within an allowance alone.
+enum class PrefixCount : std::uint8_t { Formula, Rows, EdgeAtMaximum, None };
+
+// How the parts' plan estimates the boards below a prefix it cannot count. Rows: walks a row at
+// a time (the count's walks for queens). BandsAtMaximum: at the maximum, one shared sample of
+// walks over bands of 2 x 2 squares, the columns' turns counted below the prefix; below it, as
+// Descents. Descents: random descents a piece at a time.
+enum class PrefixEstimate : std::uint8_t { Rows, BandsAtMaximum, Descents };
+
 // The blocks of a board whose counts, multiplied, bound a kind's count from below: counted
 // whole up to side wholeUpTo, else cut into blocks at most widest wide, the rows a step
 // reaches left empty between them. widest 0: no such bound (kinds whose lines reach across).
@@ -101,10 +114,15 @@ struct PieceRow {
   int groupCapacity;
   // Pieces on cells of different colours never attack each other (elephant only).
   bool colourBlind;
-  WalkKind walk;         // the walk that keeps pace with the file for this kind
-  CountKind count;       // the exact count for this kind
-  EstimateKind estimate; // the walk that estimates the count for this kind
-  LowerBlocks blocks;    // the lower bound beside the estimate
+  WalkKind walk;                 // the walk that keeps pace with the file for this kind
+  CountKind count;               // the exact count for this kind
+  EstimateKind estimate;         // the walk that estimates the count for this kind
+  LowerBlocks blocks;            // the lower bound beside the estimate
+  PrefixCount prefixCount;       // the exact count below a prefix
+  PrefixEstimate prefixEstimate; // the plan's estimate below a prefix it cannot count
+  // What a step of the kind's walk costs against one of the others' (the diagonal walk matches
+  // the diagonals anew at each), so that allowances of steps stand for about the same time.
+  int stepCost;
 };
 
 // Returns the piece table's row for code, or nullptr when there is none.

@@ -38,10 +38,9 @@ struct SearchLimits {
 };
 
 // An allowance of steps for kind's own walk worth about as much time as steps steps of the
-// others: a step of the diagonal walk, which matches the diagonals anew, costs about 24.
+// others (a step of the diagonal walk, which matches the diagonals anew, costs about 24).
 inline std::uint64_t AllowanceFor(const PieceRow& kind, std::uint64_t steps) {
-  constexpr std::uint64_t DiagonalStepCost = 24;
-  return kind.walk == WalkKind::Diagonals ? steps / DiagonalStepCost : steps;
+  return steps / static_cast<std::uint64_t>(kind.stepCost);
 }
 
 // Sees each board a walk finds, as cells of the case's side; false ends the walk.
