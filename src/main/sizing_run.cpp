@@ -155,7 +155,7 @@ void CountBoards(const Run& run, std::ostream& out, std::ostream& err) {
   } else if (kind != nullptr) {
     std::optional<mpz_class> exact;
     if (counting.exact != nullptr) {
-      exact = counting.exact({kind, puzzle.side, puzzle.target}, nullptr, options.threads);
+      exact = counting.exact(puzzle, nullptr, options.threads);
     }
     if (exact) {
       // The file holds the run's first boards, so the rest is the count less them.
