@@ -100,8 +100,9 @@ TEST_P(PartsOfARun, ConcatenatedAreTheWholeRun) {
     EXPECT_EQ(joined, whole);
     // Runs this short are cut at their boards unless every prefix is counted.
     const bool counted =
-        Row(c).count == CountKind::Rooks || RowCompletions::Make({&Row(c), c.side, c.target}) ||
-        (Row(c).count == CountKind::Diagonals && c.target == Row(c).maximum(c.side));
+        Row(c).prefixCount == PrefixCount::Formula ||
+        RowCompletions::Make({&Row(c), c.side, c.target}) ||
+        (Row(c).prefixCount == PrefixCount::EdgeAtMaximum && c.target == Row(c).maximum(c.side));
     EXPECT_EQ(plan.atBoards, walk && !counted);
     if (allExact) {
       EXPECT_EQ(exactSum, whole.size());
