@@ -219,8 +219,7 @@ TEST(ProgressOption, SameFileAndALastLineWithTheTotals) {
 std::chrono::milliseconds slowFor{0};
 bool SlowSearch(const Case& puzzle, const BoardRange& /*range*/, const SearchLimits& /*limits*/,
                 const BoardVisitor& visit, std::uint64_t* /*visited*/) {
-  const auto side = static_cast<std::size_t>(puzzle.side);
-  const Board empty(side, std::vector<std::int32_t>(side, 0));
+  const Board empty = EmptyBoard(puzzle.side);
   for (int i = 0; i < 3; ++i) {
     if (!visit(empty)) {
       return false;

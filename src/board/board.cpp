@@ -18,7 +18,7 @@ std::size_t Side() { return M > 0 ? static_cast<std::size_t>(M) : 0; }
 void ShapeBoard() {
   const std::size_t side = Side();
   if (ChessBoard.size() != side || (side > 0 && ChessBoard[0].size() != side)) {
-    ChessBoard.assign(side, std::vector<std::int32_t>(side, 0));
+    ChessBoard = EmptyBoard(M);
   }
 }
 
@@ -52,6 +52,11 @@ void ChessBoards(std::uint64_t k) {
       k /= 2;
     }
   }
+}
+
+Board EmptyBoard(int side) {
+  const std::size_t cells = side > 0 ? static_cast<std::size_t>(side) : 0;
+  return Board(cells, std::vector<std::int32_t>(cells, 0));
 }
 
 std::size_t BlockSizeOf(int side) {

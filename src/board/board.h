@@ -9,6 +9,9 @@
 // A board's cells, board[x][y]: row x, column y; only the value 1 is a piece.
 using Board = std::vector<std::vector<std::int32_t>>;
 
+// A board of side side with every cell empty; no cells for a side of 0 or below.
+Board EmptyBoard(int side);
+
 // The solution file every run writes, relative to the working directory.
 inline constexpr char SolutionFileName[] = "MyFile";
 

@@ -59,8 +59,7 @@ std::string BlockFault(const std::string& block, const Case& puzzle) {
            std::to_string(puzzle.target);
   }
   const int side = puzzle.side;
-  const auto cells = static_cast<std::size_t>(side);
-  Board board(cells, std::vector<std::int32_t>(cells, 0));
+  Board board = EmptyBoard(side);
   for (const int cell : pieces) {
     board[cell / side][cell % side] = 1;
   }

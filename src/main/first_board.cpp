@@ -79,7 +79,7 @@ void FirstBoardWatch::Estimate(const std::atomic<bool>& stop) {
       probes = 0;
     }
     if (probes < MostProbes) {
-      sum += RowBranchSteps({puzzle_.kind, puzzle_.side, puzzle_.target}, prefix, RoundProbes,
+      sum += RowBranchSteps(puzzle_, prefix, RoundProbes,
                             static_cast<std::uint64_t>(probes) + enteredAt) *
              RoundProbes;
       probes += RoundProbes;

@@ -66,8 +66,7 @@ std::string CountFault(const Case& puzzle, std::uint64_t blocks, const Placement
   if (total && held > *total) {
     return "it holds " + BoardsWord(blocks) + ", more than the " + total->get_str() + " of the run";
   }
-  if (const std::optional<BoardsBefore> before =
-          BoardsBefore::Make({puzzle.kind, puzzle.side, puzzle.target})) {
+  if (const std::optional<BoardsBefore> before = BoardsBefore::Make(puzzle)) {
     const mpz_class enclosed = before->Before(last) - before->Before(first) + 1;
     if (enclosed != held) {
       return "it holds " + BoardsWord(blocks) + " where its first and last blocks enclose " +
@@ -135,9 +134,8 @@ std::optional<mpz_class> ExactTotal(const Case& puzzle, const RunOptions& option
     const Sizing size = SizePart(*plan, options.part);
     return size.form == SizingForm::Exact ? std::optional<mpz_class>(size.boards) : std::nullopt;
   }
-  return counting.exact != nullptr
-             ? counting.exact({puzzle.kind, puzzle.side, puzzle.target}, nullptr, options.threads)
-             : std::nullopt;
+  return counting.exact != nullptr ? counting.exact(puzzle, nullptr, options.threads)
+                                   : std::nullopt;
 }
 
 std::string PartOption(const RunOptions& options) {

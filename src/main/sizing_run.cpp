@@ -93,7 +93,7 @@ Sizing CountByWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
   if (!walk.WaitFor(counting.walkAlone) && counting.estimate != nullptr) {
     estimator.emplace(
         [&estimate, &counting, puzzle, threads = options.threads](const std::atomic<bool>& stop) {
-          estimate = counting.estimate({puzzle.kind, puzzle.side, puzzle.target}, &stop, threads);
+          estimate = counting.estimate(puzzle, &stop, threads);
         });
   }
   const WalkCount walked = walk.Join();
@@ -104,8 +104,7 @@ Sizing CountByWalk(const Case& puzzle, std::ostream& err, WalkFunction search,
   if (!walked.whole && !estimator && counting.estimate != nullptr) {
     // Stopped at its allowance before the estimate was started: the line must not depend on
     // when that was.
-    estimate =
-        counting.estimate({puzzle.kind, puzzle.side, puzzle.target}, nullptr, options.threads);
+    estimate = counting.estimate(puzzle, nullptr, options.threads);
   }
   sizing.boards = static_cast<unsigned long>(walked.boards);
   if (!walked.whole) {

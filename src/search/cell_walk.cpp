@@ -25,9 +25,8 @@ public:
   CellWalker(const WalkFrame& frame, const StepProbe* probe)
       : kind_(*frame.puzzle.kind), visit_(frame.visit), limits_(frame.limits), probe_(probe),
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
-        board_(static_cast<std::size_t>(side_),
-               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
-        cells_(side_ * side_), graph_(kind_.attacks, side_), attacked_(cells_, 0) {
+        board_(EmptyBoard(side_)), cells_(side_ * side_), graph_(kind_.attacks, side_),
+        attacked_(cells_, 0) {
     const PieceRow& kind = kind_;
     const std::array<int (*)(int, int, int), 2> groups{kind.group, kind.crossGroup};
     for (const auto group : groups) {

@@ -26,9 +26,7 @@ public:
   DiagonalWalker(const WalkFrame& frame, const StepProbe* probe)
       : visit_(frame.visit), limits_(frame.limits), visited_(frame.visited), probe_(probe),
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
-        cells_(side_ * side_),
-        board_(static_cast<std::size_t>(side_),
-               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)) {
+        cells_(side_ * side_), board_(EmptyBoard(side_)) {
     for (int x = 0; x < side_; ++x) {
       rows_[x] = board_[x].data();
     }

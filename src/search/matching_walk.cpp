@@ -24,12 +24,11 @@ public:
   MatchingWalker(const WalkFrame& frame, const StepProbe* probe)
       : visit_(frame.visit), limits_(frame.limits), probe_(probe), visited_(frame.visited),
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
-        board_(static_cast<std::size_t>(side_),
-               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)),
-        cells_(side_ * side_), alive_(cells_, 1), attacked_(cells_, 0), mate_(cells_, None),
-        seen_(cells_, 0), parent_(cells_, None), colour_(cells_), rowOf_(cells_), columnOf_(cells_),
-        graph_(frame.puzzle.kind->attacks, side_), firstAhead_(cells_ + 1), rowMask_(side_, 0),
-        shown_(side_, 0), lastBoard_(side_, 0), table_(FirstTableSize, Empty) {
+        board_(EmptyBoard(side_)), cells_(side_ * side_), alive_(cells_, 1), attacked_(cells_, 0),
+        mate_(cells_, None), seen_(cells_, 0), parent_(cells_, None), colour_(cells_),
+        rowOf_(cells_), columnOf_(cells_), graph_(frame.puzzle.kind->attacks, side_),
+        firstAhead_(cells_ + 1), rowMask_(side_, 0), shown_(side_, 0), lastBoard_(side_, 0),
+        table_(FirstTableSize, Empty) {
     for (int cell = 0; cell < cells_; ++cell) {
       rowOf_[cell] = static_cast<std::uint8_t>(cell / side_);
       columnOf_[cell] = static_cast<std::uint8_t>(cell % side_);

@@ -11,6 +11,20 @@
 
 namespace {
 
+// The row walk's downward lines of a kind: all ones where it attacks along them.
+Lines KindLines(const PieceRow& kind) {
+  Lines lines{0, 0, 0};
+  for (int i = 0; i < kind.attacks.count; ++i) {
+    const Step step = kind.attacks.steps[i];
+    if (step.dx == 1) {
+      (step.dy == 0  ? lines.column
+       : step.dy > 0 ? lines.falling
+                     : lines.rising) = ~std::uint64_t{0};
+    }
+  }
+  return lines;
+}
+
 // A depth-first walk over whole rows in board-index order: at each row first no piece, then
 // one piece from the rightmost column to the leftmost (the further left the piece, the larger
 // the index). The pieces placed so far reach the rows below along their downward lines, kept
@@ -22,16 +36,7 @@ public:
       : leafRow_(leafRow), visit_(frame.visit), limits_(frame.limits), visited_(frame.visited),
         ends_(frame.ends), side_(frame.puzzle.side), target_(frame.puzzle.target),
         full_(side_ == MaskBits ? ~std::uint64_t{0} : (std::uint64_t{1} << side_) - 1),
-        board_(static_cast<std::size_t>(side_),
-               std::vector<std::int32_t>(static_cast<std::size_t>(side_), 0)) {
-    const AttackSet& attacks = frame.puzzle.kind->attacks;
-    for (int i = 0; i < attacks.count; ++i) {
-      const Step step = attacks.steps[i];
-      if (step.dx == 1) {
-        (step.dy == 0 ? column_ : step.dy > 0 ? falling_ : rising_) = ~std::uint64_t{0};
-      }
-    }
-  }
+        board_(EmptyBoard(side_)), kind_(KindLines(*frame.puzzle.kind)) {}
 
   // Row x is next; lines holds where the pieces placed so far reach it.
   // Tracked while the path may still meet an end of the range; a subtree off both ends never
@@ -69,7 +74,7 @@ public:
     columns_[static_cast<std::size_t>(x)] = -1;
     const bool emptyRow = choose(nullptr, [&] {
       const Lines down{lines.column, lines.falling << 1, lines.rising >> 1};
-      return rowsBelow < need || !RowsMayHold(down, {full_, rowsBelow}, need, column_ != 0) ||
+      return rowsBelow < need || !RowsMayHold(down, {full_, rowsBelow}, need, kind_.column != 0) ||
              Row<Tracked>(x + 1, placed, down);
     });
     if (!emptyRow) {
@@ -80,11 +85,12 @@ public:
       const int y = MaskBits - 1 - __builtin_clzll(left);
       const std::uint64_t piece = std::uint64_t{1} << y;
       left &= ~piece;
-      const Lines next{lines.column | (piece & column_), (lines.falling | (piece & falling_)) << 1,
-                       (lines.rising | (piece & rising_)) >> 1};
+      const Lines next{lines.column | (piece & kind_.column),
+                       (lines.falling | (piece & kind_.falling)) << 1,
+                       (lines.rising | (piece & kind_.rising)) >> 1};
       const int cell = first + y;
       const bool goOn = choose(&cell, [&] {
-        if (need > 1 && !RowsMayHold(next, {full_, rowsBelow}, need - 1, column_ != 0)) {
+        if (need > 1 && !RowsMayHold(next, {full_, rowsBelow}, need - 1, kind_.column != 0)) {
           return true;
         }
         board_[x][y] = 1;
@@ -125,28 +131,11 @@ private:
   const int target_;
   const std::uint64_t full_;
   Board board_;
-  // All ones for each downward line the kind attacks along, 0 for the others.
-  std::uint64_t column_ = 0;
-  std::uint64_t falling_ = 0;
-  std::uint64_t rising_ = 0;
+  const Lines kind_; // all ones for each downward line the kind attacks along
   // The path: each row's piece (-1 for none) and the step its node was entered at.
   std::array<int, MaskBits> columns_{};
   std::array<std::uint64_t, MaskBits + 1> entered_{};
 };
-
-// The row walk's downward lines of a kind: all ones where it attacks along them.
-Lines KindLines(const PieceRow& kind) {
-  Lines lines{0, 0, 0};
-  for (int i = 0; i < kind.attacks.count; ++i) {
-    const Step step = kind.attacks.steps[i];
-    if (step.dx == 1) {
-      (step.dy == 0  ? lines.column
-       : step.dy > 0 ? lines.falling
-                     : lines.rising) = ~std::uint64_t{0};
-    }
-  }
-  return lines;
-}
 
 } // namespace
 
@@ -242,8 +231,7 @@ long double RowBranchSteps(const Case& puzzle, const std::vector<int>& columns, 
 
 bool RowPrefixes(const Case& puzzle, int rows, const BoardRange& range, const BoardVisitor& visit) {
   if (puzzle.side < 1 || puzzle.target < 1) {
-    const std::size_t side = puzzle.side > 0 ? static_cast<std::size_t>(puzzle.side) : 0;
-    return visit(Board(side, std::vector<std::int32_t>(side, 0)));
+    return visit(EmptyBoard(puzzle.side));
   }
   std::uint64_t steps = 0;
   RangeEnds ends(range, puzzle.side * puzzle.side);

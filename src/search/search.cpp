@@ -24,8 +24,7 @@ bool WalkWith(WalkKind walk, const Case& puzzle, const BoardRange& range,
     // The empty board alone, first in the order: before any from that holds a piece; also the
     // one board of a side of 0 or below.
     steps = 1;
-    const std::size_t side = puzzle.side > 0 ? static_cast<std::size_t>(puzzle.side) : 0;
-    finished = ends.BeforeFrom() || visit(Board(side, std::vector<std::int32_t>(side, 0)));
+    finished = ends.BeforeFrom() || visit(EmptyBoard(puzzle.side));
   } else {
     const WalkFrame frame{puzzle, ends, limits, visit, steps};
     switch (walk) {
