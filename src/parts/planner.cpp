@@ -379,6 +379,42 @@ struct Planner::Walks {
   Walked walked;
 };
 
+// Queens: the walks' estimate of each node that chosen picks (nothing for the others), walked on
+// threads once for each start not in walked yet, by walks of round, and entered there; a prefix
+// and its mirror share a start. Adds the cells walked to cells.
+template <class Chosen>
+std::vector<std::optional<long double>>
+WalkStarts(const Planner::Sizer& planner, const std::vector<Node>& nodes, Chosen chosen,
+           // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+           Walked& walked, std::uint64_t round, int threads, std::uint64_t& cells) {
+  std::vector<Walked::iterator> starts(nodes.size(), walked.end());
+  std::vector<Walked::iterator> fresh;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (chosen(nodes[i])) {
+      const auto [start, entered] = walked.emplace(planner.Canonical(nodes[i]), std::nullopt);
+      starts[i] = start;
+      if (entered) {
+        fresh.push_back(start);
+      }
+    }
+  }
+  cells += CellsOnThreads(threads, [&](int first) {
+    std::uint64_t steps = 0;
+    for (std::size_t i = static_cast<std::size_t>(first); i < fresh.size();
+         i += static_cast<std::size_t>(threads)) {
+      fresh[i]->second = planner.Walk(fresh[i]->first, steps, round);
+    }
+    return steps;
+  });
+  std::vector<std::optional<long double>> rows(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (starts[i] != walked.end()) {
+      rows[i] = starts[i]->second;
+    }
+  }
+  return rows;
+}
+
 Planner::Planner(const Case& puzzle)
     : sizer_(std::make_unique<Sizer>(puzzle)), walked_(std::make_unique<Walks>()) {}
 
@@ -391,36 +427,12 @@ bool Planner::Rows() const { return sizer_->Rows(); }
 
 std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
   const Sizer& planner = *sizer_;
-  Walked& walked = walked_->walked;
   std::uint64_t cells = 0;
-  std::vector<std::optional<long double>> rows(nodes.size());
-  if (planner.Rows()) {
-    // Each node's start, entered in walked; those entered now are walked on the threads.
-    std::vector<Walked::iterator> starts(nodes.size(), walked.end());
-    std::vector<Walked::iterator> fresh;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      if (!nodes[i].sized) {
-        const auto [start, entered] = walked.emplace(planner.Canonical(nodes[i]), std::nullopt);
-        starts[i] = start;
-        if (entered) {
-          fresh.push_back(start);
-        }
-      }
-    }
-    cells += CellsOnThreads(threads, [&](int first) {
-      std::uint64_t steps = 0;
-      for (std::size_t i = static_cast<std::size_t>(first); i < fresh.size();
-           i += static_cast<std::size_t>(threads)) {
-        fresh[i]->second = planner.Walk(fresh[i]->first, steps);
-      }
-      return steps;
-    });
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      if (starts[i] != walked.end()) {
-        rows[i] = starts[i]->second;
-      }
-    }
-  }
+  const std::vector<std::optional<long double>> rows =
+      planner.Rows() ? WalkStarts(
+                           planner, nodes, [](const Node& node) { return !node.sized; },
+                           walked_->walked, 0, threads, cells)
+                     : std::vector<std::optional<long double>>(nodes.size());
   return cells + CellsOnThreads(threads, [&](int first) {
            std::uint64_t steps = 0;
            for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
@@ -440,29 +452,14 @@ std::uint64_t Planner::Resize(std::vector<Node>& nodes, int threads) const {
   }
   // Walks of their own, once for each start of an estimated prefix.
   Walked fresh;
-  std::vector<Walked::iterator> starts(nodes.size(), fresh.end());
-  std::vector<Walked::iterator> walks;
+  std::uint64_t cells = 0;
+  const std::vector<std::optional<long double>> rows = WalkStarts(
+      planner, nodes, [](const Node& node) { return !node.size.exact; }, fresh, ResizeRound,
+      threads, cells);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (!nodes[i].size.exact) {
-      const auto [start, entered] = fresh.emplace(planner.Canonical(nodes[i]), std::nullopt);
-      starts[i] = start;
-      if (entered) {
-        walks.push_back(start);
-      }
-    }
-  }
-  const std::uint64_t cells = CellsOnThreads(threads, [&](int first) {
-    std::uint64_t steps = 0;
-    for (std::size_t i = static_cast<std::size_t>(first); i < walks.size();
-         i += static_cast<std::size_t>(threads)) {
-      walks[i]->second = planner.Walk(walks[i]->first, steps, ResizeRound);
-    }
-    return steps;
-  });
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (starts[i] != fresh.end()) {
-      PrefixSize& size = nodes[i].size;
-      size.estimate = std::max(starts[i]->second.value_or(0), ToLongDouble(size.count));
+    PrefixSize& size = nodes[i].size;
+    if (!size.exact) {
+      size.estimate = std::max(rows[i].value_or(0), ToLongDouble(size.count));
     }
   }
   return cells;
