@@ -54,13 +54,25 @@ TEST(ExactCount, IsWhatTheWalkHandsOver) {
   EXPECT_FALSE(CountExactly({&queen, 18, 18}).has_value());
 }
 
-// The kinds counted over rows reach their sides and no further, but at targets up to 3.
-TEST(ExactCount, ReachesKingsTo16AndHorsesTo8) {
-  EXPECT_TRUE(CountExactly({FindPiece(2), 16, 4}).has_value());
-  EXPECT_FALSE(CountExactly({FindPiece(2), 18, 4}).has_value());
-  EXPECT_TRUE(CountExactly({FindPiece(4), 8, 16}).has_value());
-  EXPECT_FALSE(CountExactly({FindPiece(4), 10, 4}).has_value());
-  EXPECT_TRUE(CountExactly({FindPiece(4), 64, 3}).has_value());
+// The kinds counted over rows reach every target where the rows a step reaches take 16 cells
+// (kings to 16, horses to 8), and past that where few states of those rows stay within reach
+// of the target (few pieces, or nearly the most the board holds), but not in between. Past 16
+// cells the counts are those of inclusion and exclusion at 3 pieces, and of the walk.
+TEST(ExactCount, ReachesPastSixteenCellsNearEitherEnd) {
+  const PieceRow& king = *FindPiece(2);
+  const PieceRow& horse = *FindPiece(4);
+  EXPECT_TRUE(CountExactly({&king, 16, 40}).has_value());
+  EXPECT_TRUE(CountExactly({&horse, 8, 16}).has_value());
+  EXPECT_FALSE(CountExactly({&king, 32, 250}).has_value());
+  EXPECT_FALSE(CountExactly({&horse, 16, 60}).has_value());
+  for (const auto& [kind, side] : {std::pair{&king, 18}, std::pair{&horse, 10}}) {
+    const std::optional<mpz_class> byRows = CountByRows({kind, side, 3}, nullptr);
+    ASSERT_TRUE(byRows.has_value()) << kind->name;
+    EXPECT_EQ(*byRows, *CountSmallTarget({kind, side, 3})) << kind->name;
+  }
+  for (const int target : {47, 48, 49, 50}) {
+    ExpectSameAsTheWalk(horse, 10, target);
+  }
 }
 
 std::string Count(int code, int side, int target) {

@@ -1,7 +1,9 @@
 // A run cut into parts: the parts' boards, in order, are the whole run's; their sizes hold
 // them; the cut points follow from the case alone.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "board/chess_board.h"
 #include "count/count.h"
+#include "count/reach_table.h"
 #include "estimate/estimate_models.h"
 #include "main/dialogue.h"
 #include "parts/cut_points.h"
@@ -168,7 +171,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
                          testing::Values(PartCase{1, 16, 16}, PartCase{2, 18, 40},
                                          PartCase{4, 10, 20}, PartCase{5, 16, 29},
-                                         PartCase{2, 18, 81}));
+                                         PartCase{2, 20, 100}));
 
 // The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
 // product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
@@ -216,30 +219,23 @@ TEST(SizePart, QueensPartsSumToTheCount) {
   EXPECT_NEAR(static_cast<double>(sum / 2691008701644.0L), 1.0, 0.015);
 }
 
-// --count --part gives an estimated part its estimate where walks along rows or bands made it
-// (queens 16 x 16 at the maximum, OEIS A000170: 14772512 boards, the parts' estimates summing
-// to it within 5%), and only a proven lower bound where random descents did (elephants below
-// their maximum, whose descents fall orders of magnitude off).
-TEST(SizePart, AboutOnlyWhereTheEstimateHolds) {
-  const PartCase queens{1, 16, 16};
-  const PartPlan plan = PlanParts({&Row(queens), queens.side, queens.target}, 8, 2, false);
-  long double sum = 0;
-  for (int part = 1; part <= 8; ++part) {
-    const Sizing size = SizePart(plan, part);
-    EXPECT_EQ(size.form, SizingForm::About) << "part " << part;
-    sum += size.estimate;
+// --count --part gives every estimated part its estimate, and the parts' estimates sum to the
+// run's boards within 5%: queens 16 x 16 at the maximum, walked a row at a time (OEIS A000170:
+// 14772512 boards), and elephants 16 x 16 with 20, walked a falling diagonal at a time (their
+// exact count).
+TEST(SizePart, EstimatedPartsSumToTheCount) {
+  for (const auto& [c, count] : {std::pair{PartCase{1, 16, 16}, mpz_class(14772512)},
+                                 std::pair{PartCase{5, 16, 20}, CountElephants(16, 20)}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, 8, 2, false);
+    long double sum = 0;
+    for (int part = 1; part <= 8; ++part) {
+      const Sizing size = SizePart(plan, part);
+      EXPECT_EQ(size.form, SizingForm::About) << "part " << part;
+      sum += size.estimate;
+    }
+    EXPECT_NEAR(static_cast<double>(sum / ToLongDouble(count)), 1.0, 0.05);
   }
-  EXPECT_NEAR(static_cast<double>(sum / 14772512.0L), 1.0, 0.05);
-  const PartCase elephants{5, 16, 20};
-  const PartPlan descended =
-      PlanParts({&Row(elephants), elephants.side, elephants.target}, 8, 2, false);
-  int atLeast = 0;
-  for (int part = 1; part <= 8; ++part) {
-    const Sizing size = SizePart(descended, part);
-    EXPECT_NE(size.form, SizingForm::About) << "part " << part;
-    atLeast += size.form == SizingForm::AtLeast ? 1 : 0;
-  }
-  EXPECT_GT(atLeast, 0) << "the case no longer exercises the descents";
 }
 
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
@@ -265,7 +261,73 @@ TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
   }
   EXPECT_FALSE(RowCompletions::Make({FindPiece(1), 6, 6}).has_value())
       << "queens attack along lines";
-  EXPECT_FALSE(RowCompletions::Make({FindPiece(2), 18, 4}).has_value()) << "a row past 16 cells";
+  EXPECT_FALSE(RowCompletions::Make({FindPiece(2), 32, 250}).has_value())
+      << "rows past 16 cells with too many states in reach";
+}
+
+// Past 16 cells a row the transfer keeps only the states within reach of the target, by a
+// bound on the rows below that the cells the rows above attack tighten. Where the full
+// transfer reaches too, both count alike below every prefix of the boards, and the kept
+// states' counts are those of the walk: the bound never cuts a board.
+TEST(RowCompletions, StatesInReachCountAsTheWholeTransfer) {
+  for (const PartCase& c :
+       {PartCase{2, 6, 9}, PartCase{2, 6, 7}, PartCase{2, 5, 4}, PartCase{4, 6, 18},
+        PartCase{4, 6, 16}, PartCase{4, 5, 13}, PartCase{4, 6, 5}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::vector<Placement> whole = Boards(c);
+    const std::shared_ptr<const RowCompletions::Table> reach =
+        ReachCompletions({&Row(c), c.side, c.target}, nullptr);
+    ASSERT_NE(reach, nullptr);
+    EXPECT_EQ(reach->Below({}, 0), whole.size());
+    for (int cell = 0; cell <= c.side * c.side; ++cell) {
+      std::map<Placement, std::size_t> sharing;
+      for (const Placement& board : whole) {
+        ++sharing[Placement(board.begin(), std::lower_bound(board.begin(), board.end(), cell))];
+      }
+      for (const auto& [prefix, boards] : sharing) {
+        ASSERT_EQ(reach->Below(prefix, cell), boards) << "cell " << cell;
+      }
+    }
+  }
+  for (const PartCase& c : {PartCase{2, 16, 64}, PartCase{2, 16, 60}, PartCase{4, 8, 28}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::shared_ptr<const RowCompletions::Table> reach =
+        ReachCompletions({&Row(c), c.side, c.target}, nullptr);
+    ASSERT_NE(reach, nullptr);
+    EXPECT_EQ(reach->Below({}, 0), *CountByRows({&Row(c), c.side, c.target}, nullptr));
+  }
+}
+
+// Below a prefix, walks over the units of the kind's estimate kept to the cells past it land
+// near the boards that share it: for every prefix that ends inside a row, within a factor of 2
+// where 50 boards or more share it, and summed over them within 5% of the run's boards.
+TEST(UnitsBelow, NearTheBoardsThatShareThePrefix) {
+  constexpr double Work = 64'000; // cell visits a prefix: about 64 walks
+  for (const PartCase& c : {PartCase{4, 8, 30}, PartCase{5, 8, 13}, PartCase{2, 6, 8}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const std::vector<Placement> whole = Boards(c);
+    const int cell = 2 * c.side + 1;
+    std::map<Placement, std::size_t> sharing;
+    for (const Placement& board : whole) {
+      ++sharing[Placement(board.begin(), std::lower_bound(board.begin(), board.end(), cell))];
+    }
+    long double sum = 0;
+    std::uint64_t seed = 1;
+    for (const auto& [prefix, boards] : sharing) {
+      const std::optional<walk::BelowEstimate> below =
+          walk::UnitsBelow({&Row(c), c.side, c.target}, {prefix, cell, Work, seed++});
+      ASSERT_TRUE(below.has_value());
+      sum += below->boards;
+      if (boards >= 50) {
+        EXPECT_NEAR(std::log2(static_cast<double>(below->boards) / static_cast<double>(boards)), 0,
+                    1)
+            << testing::PrintToString(prefix);
+      }
+    }
+    EXPECT_NEAR(static_cast<double>(sum) / static_cast<double>(whole.size()), 1, 0.05);
+  }
+  EXPECT_FALSE(walk::UnitsBelow({FindPiece(1), 8, 8}, {{}, 0, Work, 1}).has_value())
+      << "queens are walked a row at a time";
 }
 
 // Elephants at their maximum are counted on the edge of the board below any prefix: against

@@ -2,85 +2,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "count/completion_table.h"
 #include "count/count.h"
+#include "count/reach_table.h"
+#include "count/row_rules.h"
 
 namespace {
 
 // The rows a step can reach take at most this many cells, so that a state is an index.
 constexpr int StateBits = 16;
-
-__extension__ using Wide = unsigned __int128;
-
-// Adds addend to sum; false when the sum does not fit (the counts are then redone in GMP).
-bool AddTo(Wide& sum, const Wide& addend) { return !__builtin_add_overflow(sum, addend, &sum); }
-bool AddTo(mpz_class& sum, const mpz_class& addend) {
-  sum += addend;
-  return true;
-}
-mpz_class ToMpz(const Wide& value) {
-  constexpr int Half = 64;
-  mpz_class high(static_cast<unsigned long>(value >> Half));
-  mpz_class low(static_cast<unsigned long>(static_cast<std::uint64_t>(value)));
-  return (high << Half) + low;
-}
-mpz_class ToMpz(const mpz_class& value) { return value; }
-
-// A row of width cells as a mask, bit y for column y, and what the kind's steps do to it.
-class RowRules {
-public:
-  RowRules(const AttackSet& attacks, int width) : width_(width) {
-    for (int i = 0; i < attacks.count; ++i) {
-      reach_ = std::max(reach_, std::abs(attacks.steps[i].dx));
-    }
-    byDistance_.assign(static_cast<std::size_t>(reach_) + 1, {});
-    for (int i = 0; i < attacks.count; ++i) {
-      const Step step = attacks.steps[i];
-      byDistance_[static_cast<std::size_t>(std::abs(step.dx))].push_back(step.dy);
-    }
-  }
-  int width() const { return width_; }
-  int reach() const { return reach_; }
-  std::uint32_t full() const { return (1U << width_) - 1; }
-  // The cells of a row that pieces in a row distance rows away attack (0: the same row).
-  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  std::uint32_t Attacked(std::uint32_t pieces, int distance) const {
-    std::uint32_t attacked = 0;
-    for (const int shift : byDistance_[static_cast<std::size_t>(distance)]) {
-      attacked |= shift >= 0 ? pieces << shift : pieces >> -shift;
-    }
-    return attacked & full();
-  }
-  // The masks a row can hold on its own, none attacking another.
-  std::vector<std::uint32_t> RowSets() const {
-    std::vector<std::uint32_t> sets;
-    for (std::uint32_t set = 0; set <= full(); ++set) {
-      if ((Attacked(set, 0) & set) == 0) {
-        sets.push_back(set);
-      }
-    }
-    return sets;
-  }
-  // The largest state: the last reach rows all full.
-  std::uint32_t StateMask() const { return (1U << (width_ * reach_)) - 1; }
-  // The state after state once set fills the next row.
-  std::uint32_t Next(std::uint32_t state, std::uint32_t set) const {
-    return ((state << width_) | set) & StateMask();
-  }
-  // The cells of the next row that the last reach rows (state, the latest in the low bits)
-  // attack.
-  std::uint32_t AttackedBelow(std::uint32_t state) const {
-    std::uint32_t attacked = 0;
-    for (int distance = 1; distance <= reach_; ++distance) {
-      attacked |= Attacked((state >> (width_ * (distance - 1))) & full(), distance);
-    }
-    return attacked;
-  }
-
-private:
-  int width_;
-  int reach_ = 0;
-  std::vector<std::vector<int>> byDistance_;
-};
 
 // The states after some rows (the last reach rows as a mask), each with its counts by pieces.
 template <class Number> struct Layer {
@@ -92,7 +22,7 @@ template <class Number> struct Layer {
 // Counts by pieces over the rows. Returns false when a count does not fit in Number.
 template <class Number> class Transfer {
 public:
-  Transfer(const RowRules& rules, int maxPieces, const std::atomic<bool>* stop)
+  Transfer(const RowRules<std::uint32_t>& rules, int maxPieces, const std::atomic<bool>* stop)
       : rules_(rules), stop_(stop), length_(static_cast<std::size_t>(maxPieces) + 1),
         stateMask_(rules.StateMask()), rowSets_(rules.RowSets()) {}
 
@@ -155,7 +85,7 @@ private:
     return true;
   }
 
-  const RowRules& rules_;
+  const RowRules<std::uint32_t>& rules_;
   const std::atomic<bool>* stop_;
   const std::size_t length_;
   const std::uint32_t stateMask_;
@@ -169,7 +99,7 @@ std::optional<std::vector<mpz_class>> CountsByPieces(const PieceRow& kind, int w
   if (kind.attacks.lines || width < 1 || height < 0 || maxPieces < 0) {
     return std::nullopt;
   }
-  const RowRules rules(kind.attacks, width);
+  const RowRules<std::uint32_t> rules(kind.attacks, width);
   if (width * rules.reach() > StateBits) {
     return std::nullopt;
   }
@@ -189,18 +119,14 @@ std::optional<mpz_class> CountByRows(const Case& puzzle, const std::atomic<bool>
   const std::optional<std::vector<mpz_class>> counts =
       CountsByPieces(kind, side, side, target, stop);
   if (!counts) {
-    return std::nullopt;
+    const std::shared_ptr<const RowCompletions::Table> reach = ReachCompletions(puzzle, stop);
+    if (reach == nullptr) {
+      return std::nullopt;
+    }
+    return reach->Below({}, 0);
   }
   return (*counts)[static_cast<std::size_t>(target)];
 }
-
-// The completions' counts, in a number wide enough for them.
-class RowCompletions::Table {
-public:
-  virtual ~Table() = default;
-  virtual mpz_class Below(const std::vector<int>& pieces, int cell) const = 0;
-  virtual std::size_t Work(int cell) const = 0;
-};
 
 namespace {
 
@@ -324,7 +250,7 @@ public:
   }
 
 private:
-  RowRules rules_;
+  RowRules<std::uint32_t> rules_;
   int side_;
   int target_;
   std::size_t length_;
@@ -342,10 +268,14 @@ std::optional<RowCompletions> RowCompletions::Make(const Case& puzzle) {
   if (kind.attacks.lines || side < 1 || target < 0) {
     return std::nullopt;
   }
-  if (side * RowRules(kind.attacks, side).reach() > StateBits) {
-    return std::nullopt;
-  }
   RowCompletions completions;
+  if (side * RowRules<std::uint32_t>(kind.attacks, side).reach() > StateBits) {
+    completions.table_ = ReachCompletions(puzzle, nullptr);
+    if (completions.table_ == nullptr) {
+      return std::nullopt;
+    }
+    return completions;
+  }
   auto narrow = std::make_shared<CompletionTable<Wide>>(kind.attacks, side, target);
   if (narrow->Build()) {
     completions.table_ = std::move(narrow);

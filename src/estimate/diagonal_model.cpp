@@ -21,10 +21,12 @@ struct DiagonalModel : Defaults {
   struct Unit {
     int colour;
     Mask crossed;
+    int difference; // row less column along the diagonal
   };
   std::vector<Unit> units;
+  int side;
 
-  explicit DiagonalModel(int side) {
+  explicit DiagonalModel(int side) : side(side) {
     for (int length = 1; length <= side; ++length) {
       for (const int difference : {side - length, length - side}) {
         const int apart = std::abs(difference);
@@ -32,7 +34,7 @@ struct DiagonalModel : Defaults {
         for (int sum = apart; sum <= 2 * (side - 1) - apart; sum += 2) {
           crossed |= Mask{1} << (sum / 2);
         }
-        units.push_back({apart % 2, crossed});
+        units.push_back({apart % 2, crossed, difference});
         if (difference == 0) {
           break;
         }
@@ -51,6 +53,40 @@ struct DiagonalModel : Defaults {
   void Place(State& state, int unit, int cell) const {
     state.used[units[unit].colour] |= Mask{1} << cell;
   }
+
+  // Below a prefix: the pieces on the board's cells before first, the rest open. A diagonal
+  // keeps the rising ones it crosses from first on; one that a piece stands on is decided, as
+  // is one with no cells left; the shortest still go first. Returns the state the prefix leaves.
+  State From(const std::vector<int>& pieces, int first) {
+    State start;
+    Mask decided[2] = {0, 0}; // by colour, the falling diagonals holding a piece, offset by side
+    for (const int piece : pieces) {
+      const int x = piece / side;
+      const int y = piece % side;
+      start.used[(x + y) % 2] |= Mask{1} << ((x + y) / 2);
+      decided[(x + y) % 2] |= Mask{1} << ((x - y + side) / 2);
+    }
+    std::vector<Unit> kept;
+    for (Unit unit : units) {
+      if ((decided[unit.colour] >> ((unit.difference + side) / 2) & 1U) != 0) {
+        continue;
+      }
+      for (Mask rest = unit.crossed; rest != 0; rest &= rest - 1) {
+        const int sum = 2 * __builtin_ctzll(rest) + unit.colour;
+        if ((sum + unit.difference) / 2 * side + (sum - unit.difference) / 2 < first) {
+          unit.crossed &= ~(rest & -rest);
+        }
+      }
+      if (unit.crossed != 0) {
+        kept.push_back(unit);
+      }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Unit& one, const Unit& other) {
+      return Bits(one.crossed) < Bits(other.crossed);
+    });
+    units = std::move(kept);
+    return start;
+  }
 };
 
 } // namespace
@@ -58,6 +94,12 @@ struct DiagonalModel : Defaults {
 std::vector<long double> SampleDiagonals(const Job& job) {
   const DiagonalModel model(job.side);
   return RunAll(model, job, job.target);
+}
+
+BelowEstimate DiagonalsBelow(const Case& puzzle, const Below& prefix) {
+  DiagonalModel model(puzzle.side);
+  const DiagonalModel::State start = model.From(prefix.pieces, prefix.cell);
+  return RunBelow(model, start, puzzle.target - static_cast<int>(prefix.pieces.size()), prefix);
 }
 
 } // namespace walk

@@ -30,6 +30,29 @@ std::vector<long double> Sample(const walk::Job& job) {
   return {};
 }
 
+} // namespace
+
+std::optional<walk::BelowEstimate> walk::UnitsBelow(const Case& puzzle, const Below& prefix) {
+  const PieceRow& kind = *puzzle.kind;
+  switch (kind.estimate) {
+  case EstimateKind::Diagonals:
+    return DiagonalsBelow(puzzle, prefix);
+  case EstimateKind::Squares:
+    if (puzzle.target == kind.maximum(puzzle.side)) {
+      return std::nullopt;
+    }
+    return StepsBelow(puzzle, true, prefix);
+  case EstimateKind::JumpPairs:
+    return StepsBelow(puzzle, false, prefix);
+  case EstimateKind::Rows:
+  case EstimateKind::Queens:
+    break;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 mpz_class LowerBound(const walk::Job& job) {
   const LowerBlocks blocks = job.kind->blocks;
   if (blocks.widest == 0) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "rules/case.h"
 #include "rules/rules.h"
 
 namespace walk {
@@ -86,5 +87,31 @@ private:
 // Kinds that attack nearby cells alone: units of up to four cells in bands of two rows, 2 x 2
 // squares where squares (kings), else pairs of cells a jump joins (horses).
 std::vector<long double> SampleSteps(const Job& job, bool squares);
+
+// A prefix to estimate below (the pieces on the board's cells before cell, ascending, the rest
+// open), the work its walks may take, in cell visits, and their seed.
+struct Below {
+  const std::vector<int>& pieces;
+  int cell;
+  double work;
+  std::uint64_t seed;
+};
+
+// What walks below a prefix found: the estimate of its boards, and the cell visits they took.
+struct BelowEstimate {
+  long double boards = 0;
+  std::uint64_t cells = 0;
+};
+
+// The boards below prefix, walked by the units of SampleSteps, kept to the cells from the
+// prefix's end on.
+BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix);
+
+// The same by the falling diagonals of SampleDiagonals.
+BelowEstimate DiagonalsBelow(const Case& puzzle, const Below& prefix);
+
+// The boards below prefix by the units of the kind's own estimate, for the kinds whose units
+// are kept to a prefix (kings below their maximum, horses, elephants); nothing for the others.
+std::optional<BelowEstimate> UnitsBelow(const Case& puzzle, const Below& prefix);
 
 } // namespace walk

@@ -25,7 +25,7 @@ struct StepModel : Defaults {
   };
   int side;
   std::vector<Unit> units;
-  int unitsPerBand = 0;
+  std::vector<bool> bandEnds; // the walks are resampled after these units
   int steps;
   std::vector<std::vector<int>> reach; // per cell x * 64 + y, the cells its steps reach
 
@@ -33,13 +33,13 @@ struct StepModel : Defaults {
   StepModel(const AttackSet& set, int side, bool squares)
       : side(side), steps(set.count), reach(static_cast<std::size_t>(MaskBits) * side) {
     for (int x = 0; x < side; x += 2) {
-      const std::size_t before = units.size();
       if (squares) {
         AddSquares(x);
       } else {
         AddJumpPairs(x);
       }
-      unitsPerBand = static_cast<int>(units.size() - before);
+      bandEnds.resize(units.size(), false);
+      bandEnds.back() = true;
     }
     const AttackGraph graph(set, side);
     for (int from = 0; from < graph.cells(); ++from) {
@@ -73,7 +73,7 @@ struct StepModel : Defaults {
   static int Cell(int x, int y) { return x * MaskBits + y; }
   int Units() const { return static_cast<int>(units.size()); }
   double UnitCost() const { return StepCost + static_cast<double>(units[0].count * steps); }
-  bool Checkpoint(int unit) const { return (unit + 1) % unitsPerBand == 0; }
+  bool Checkpoint(int unit) const { return bandEnds[unit]; }
   Mask Free(const State& state, int unit) const {
     const Unit& cells = units[unit];
     Mask free = 0;
@@ -88,9 +88,46 @@ struct StepModel : Defaults {
     }
     return free;
   }
-  void Place(State& state, int unit, int index) const {
-    const int cell = units[unit].cells[index];
+  void Place(State& state, int unit, int index) const { Lay(state, units[unit].cells[index]); }
+  static void Lay(State& state, int cell) {
     state.rows[cell / MaskBits] |= Mask{1} << (cell % MaskBits);
+  }
+
+  // Below a prefix: the pieces on the board's cells before first, the rest open. A unit keeps
+  // its cells from first on; one that a piece stands in is decided (its other cells are
+  // attacked), as is one with no cells left. Returns the state the prefix leaves.
+  State From(const std::vector<int>& pieces, int first) {
+    State start;
+    std::vector<bool> taken(static_cast<std::size_t>(side) * side, false);
+    for (const int piece : pieces) {
+      taken[piece] = true;
+      Lay(start, Cell(piece / side, piece % side));
+    }
+    std::vector<Unit> kept;
+    std::vector<bool> ends;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      Unit rest;
+      bool decided = false;
+      for (int j = 0; j < units[i].count; ++j) {
+        const int cell = units[i].cells[j];
+        const int board = cell / MaskBits * side + cell % MaskBits;
+        if (board < first) {
+          decided = decided || taken[board];
+        } else {
+          rest.cells[rest.count++] = cell;
+        }
+      }
+      if (!decided && rest.count > 0) {
+        kept.push_back(rest);
+        ends.push_back(false);
+      }
+      if (bandEnds[i] && !ends.empty()) {
+        ends.back() = true;
+      }
+    }
+    units = std::move(kept);
+    bandEnds = std::move(ends);
+    return start;
   }
 };
 
@@ -99,6 +136,12 @@ struct StepModel : Defaults {
 std::vector<long double> SampleSteps(const Job& job, bool squares) {
   const StepModel model(job.kind->attacks, job.side, squares);
   return RunAll(model, job, job.target);
+}
+
+BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix) {
+  StepModel model(puzzle.kind->attacks, puzzle.side, squares);
+  const StepModel::State start = model.From(prefix.pieces, prefix.cell);
+  return RunBelow(model, start, puzzle.target - static_cast<int>(prefix.pieces.size()), prefix);
 }
 
 } // namespace walk

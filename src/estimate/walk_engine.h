@@ -243,6 +243,23 @@ private:
   std::vector<std::size_t> groupStart_;
 };
 
+// The boards below a prefix, by walks of model from the state start the prefix leaves, with
+// left pieces still to place: as many as the prefix's work allows, FewestWalks at least.
+template <class Model>
+BelowEstimate RunBelow(const Model& model, const typename Model::State& start, int left,
+                       const Below& prefix) {
+  if (left < 0 || model.Units() == 0) {
+    const long double boards = left == 0 ? 1 : 0; // the prefix is a whole board, or none
+    return {boards, 1};
+  }
+  const double walkCells = model.Units() * model.UnitCost();
+  const auto walks =
+      static_cast<std::size_t>(std::max(prefix.work / walkCells, static_cast<double>(FewestWalks)));
+  Run<Model> run(model, left, walks, prefix.seed, nullptr);
+  return {run.EstimateFrom({start}, 0),
+          static_cast<std::uint64_t>(static_cast<double>(walks) * walkCells)};
+}
+
 inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replicate) {
   std::seed_seq seq{kind.code, side, target, replicate};
   std::array<std::uint32_t, 2> words{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+#include "base/bits.h"
 #include "board/limits.h"
 
 // A walk goes down the search tree one unit at a time: a unit is a set of cells that holds one
@@ -49,19 +50,7 @@ inline double Uniform(std::mt19937_64& random) {
          std::ldexp(1.0, -MantissaBits);
 }
 
-// The set bits of mask, inline: without -mpopcnt the builtin is a library call, and the queens'
-// walk counts a mask for each row at each step.
-inline int Bits(Mask mask) {
-  constexpr Mask Pairs = 0x5555555555555555ULL;
-  constexpr Mask Quads = 0x3333333333333333ULL;
-  constexpr Mask Bytes = 0x0f0f0f0f0f0f0f0fULL;
-  constexpr Mask Ones = 0x0101010101010101ULL;
-  constexpr int TopByte = 56;
-  mask -= (mask >> 1) & Pairs;
-  mask = (mask & Quads) + ((mask >> 2) & Quads);
-  mask = (mask + (mask >> 4)) & Bytes;
-  return static_cast<int>((mask * Ones) >> TopByte);
-}
+inline int Bits(Mask mask) { return PopCount(mask); }
 
 inline Mask LowBits(int count) { return count >= MaskBits ? ~Mask{0} : (Mask{1} << count) - 1; }
 

@@ -48,6 +48,8 @@ constexpr std::uint64_t QueenFewestDeepWalks = 32;
 constexpr std::uint64_t QueenMostWalks = 256;
 // The walks that size the plan's last prefixes again are seeded apart from those of the rounds.
 constexpr std::uint64_t ResizeRound = 0x7e512e;
+// Kinds estimated by their units below a prefix: the work the walks of a prefix take, in cells.
+constexpr double UnitWalkCells = 106'496;
 // Queens estimated at this many boards or fewer are counted where the count ends in time.
 constexpr long double FewBoards = 64;
 // Keeping a prefix (its node and placements, the board fillers that size and cut it) costs
@@ -81,7 +83,10 @@ public:
                                                             : std::nullopt),
         edge_(kind_.prefixCount == PrefixCount::EdgeAtMaximum && target_ == kind_.maximum(side_)),
         bands_(kind_.prefixEstimate == PrefixEstimate::BandsAtMaximum &&
-               target_ == kind_.maximum(side_) && side_ % 2 == 0 && side_ / 2 <= MaskBits) {
+               target_ == kind_.maximum(side_) && side_ % 2 == 0 && side_ / 2 <= MaskBits),
+        units_(side_ <= MaskBits && !bands_ &&
+               (kind_.prefixEstimate == PrefixEstimate::Units ||
+                kind_.prefixEstimate == PrefixEstimate::BandsAtMaximum)) {
     if (bands_ && !completions_) {
       shared_.emplace(side_, SharedWalks, Mix(static_cast<std::uint64_t>(side_)));
     }
@@ -198,6 +203,8 @@ public:
       const auto squares = static_cast<std::uint64_t>(side_ / 2);
       estimate = shared_->Below(node.pieces, node.cell);
       cells += SharedWalks * squares * squares * ChainCells;
+    } else if (units_) {
+      estimate = Units(node, 0, cells);
     } else {
       estimate = Descend(filler, state, cells);
       size.descended = true;
@@ -205,6 +212,19 @@ public:
     size.exact = false;
     size.estimate = std::max(estimate, ToLongDouble(size.count));
     return cells;
+  }
+
+  // Whether estimated prefixes are walked by the units of the kind's estimate.
+  bool Units() const { return units_; }
+
+  // The boards below node by the units of the kind's estimate, by walks seeded from it and
+  // round; adds the cells walked to cells.
+  long double Units(const Node& node, std::uint64_t round, std::uint64_t& cells) const {
+    const walk::BelowEstimate below =
+        *walk::UnitsBelow({&kind_, side_, target_}, {node.pieces, node.cell, UnitWalkCells,
+                                                     Mix(Seed(node.pieces, node.cell) ^ round)});
+    cells += below.cells;
+    return below.boards;
   }
 
   // The children of node where its boards split, in the order of board indices: by the cell
@@ -370,6 +390,7 @@ private:
   std::optional<RowCompletions> completions_; // exact counts below any prefix, where reached
   bool edge_;                                 // elephants at their maximum: counted on the edge
   bool bands_;                                // kings at their maximum
+  bool units_;                                // estimated by the units of the kind's estimate
   std::optional<walk::KingsSample> shared_;   // past 16: every prefix sized by one sample
 };
 
@@ -447,6 +468,20 @@ std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
 
 std::uint64_t Planner::Resize(std::vector<Node>& nodes, int threads) const {
   const Sizer& planner = *sizer_;
+  if (planner.Units()) {
+    return CellsOnThreads(threads, [&](int first) {
+      std::uint64_t cells = 0;
+      for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
+           i += static_cast<std::size_t>(threads)) {
+        PrefixSize& size = nodes[i].size;
+        if (!size.exact && !nodes[i].whole) {
+          size.estimate =
+              std::max(planner.Units(nodes[i], ResizeRound, cells), ToLongDouble(size.count));
+        }
+      }
+      return cells;
+    });
+  }
   if (!planner.Rows()) {
     return 0;
   }

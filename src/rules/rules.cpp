@@ -91,10 +91,10 @@ constexpr PieceRow Table[] = {
      1},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
      WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs, HorseBlocks, PrefixCount::Rows,
-     PrefixEstimate::Descents, 1},
+     PrefixEstimate::Units, 1},
     {5, "elephant", SafeElephant, Elephant, MaxElephant, ElephantSet, FallingGroup, RisingGroup, 1,
      true, WalkKind::Diagonals, CountKind::Diagonals, EstimateKind::Diagonals, NoBlocks,
-     PrefixCount::EdgeAtMaximum, PrefixEstimate::Descents, 24},
+     PrefixCount::EdgeAtMaximum, PrefixEstimate::Units, 24},
 };
 
 } // namespace

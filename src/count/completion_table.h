@@ -1,0 +1,35 @@
+// The counts of the boards that complete a prefix, as the row transfers keep them.
+#pragma once
+
+#include <cstdint>
+#include <gmpxx.h>
+#include <vector>
+
+#include "count/count.h"
+
+// The completions' counts, in a number wide enough for them.
+class RowCompletions::Table {
+public:
+  virtual ~Table() = default;
+  virtual mpz_class Below(const std::vector<int>& pieces, int cell) const = 0;
+  virtual std::size_t Work(int cell) const = 0;
+};
+
+// Counts are kept in 128 bits while they fit, and redone in GMP where one does not.
+__extension__ using Wide = unsigned __int128;
+
+// Adds addend to sum; false when the sum does not fit.
+inline bool AddTo(Wide& sum, const Wide& addend) {
+  return !__builtin_add_overflow(sum, addend, &sum);
+}
+inline bool AddTo(mpz_class& sum, const mpz_class& addend) {
+  sum += addend;
+  return true;
+}
+inline mpz_class ToMpz(const Wide& value) {
+  constexpr int Half = 64;
+  mpz_class high(static_cast<unsigned long>(value >> Half));
+  mpz_class low(static_cast<unsigned long>(static_cast<std::uint64_t>(value)));
+  return (high << Half) + low;
+}
+inline mpz_class ToMpz(const mpz_class& value) { return value; }

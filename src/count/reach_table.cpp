@@ -1,0 +1,388 @@
+// Near the maximum, most states of the rows a step reaches can no longer lead to a board: the
+// transfer keeps only the states from which the target stays in reach by a bound on the rows
+// below them, found from the top down, and counts their completions from the bottom up.
+#include "count/reach_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "base/bits.h"
+#include "board/limits.h"
+#include "count/completion_table.h"
+#include "count/row_rules.h"
+
+namespace {
+
+using Mask = std::uint64_t;
+
+// A transfer that would keep more states than this, with their counts, or try more rows below
+// them than this, is left to other means: it would take more than about half a second.
+constexpr std::size_t MostEntries = std::size_t{1} << 20;
+constexpr std::uint64_t MostSteps = std::uint64_t{1} << 24;
+// A prefix that ends inside a row costs one way to fill the row's open cells each, up to this.
+constexpr int MostOpenBits = 20;
+
+int Bits(Mask mask) { return PopCount(mask); }
+
+// The most pieces the rows from x down can hold, for each x: no group of the kind's partitions
+// holds more than its capacity, nor more than its cells there.
+std::vector<int> RestBounds(const PieceRow& kind, int side) {
+  std::vector<int> rest(static_cast<std::size_t>(side) + 1, side * side);
+  for (int (*group)(int, int, int) : {kind.group, kind.crossGroup}) {
+    if (group == nullptr) {
+      continue;
+    }
+    std::vector<int> cells(static_cast<std::size_t>(side) * side, 0);
+    int bound = 0;
+    for (int x = side - 1; x >= 0; --x) {
+      for (int y = 0; y < side; ++y) {
+        int& held = cells[static_cast<std::size_t>(group(side, x, y))];
+        bound += held < kind.groupCapacity ? 1 : 0;
+        ++held;
+      }
+      rest[static_cast<std::size_t>(x)] = std::min(rest[static_cast<std::size_t>(x)], bound);
+    }
+  }
+  rest[static_cast<std::size_t>(side)] = 0;
+  for (int x = side - 1; x >= 0; --x) {
+    rest[static_cast<std::size_t>(x)] =
+        std::min(rest[static_cast<std::size_t>(x)], (side - x) * side);
+  }
+  return rest;
+}
+
+// The most pieces the rows from x down hold once the pieces of the rows above them (a state)
+// attack some of their cells: no group of the kind's partitions holds more than its capacity,
+// nor more than its cells there that no piece attacks.
+class FreeBound {
+public:
+  FreeBound(const PieceRow& kind, const RowRules<Mask>& rules, int side)
+      : rules_(rules), side_(side), capacity_(kind.groupCapacity),
+        layers_(static_cast<std::size_t>(side) + 1) {
+    for (int (*group)(int, int, int) : {kind.group, kind.crossGroup}) {
+      if (group != nullptr) {
+        for (int x = 0; x <= side; ++x) {
+          layers_[static_cast<std::size_t>(x)].push_back(Survey(group, x));
+        }
+      }
+    }
+  }
+
+  int Most(int x, Mask state) const {
+    const int reach = rules_.reach();
+    Rows attacked{};
+    for (int row = 0; row < reach; ++row) {
+      for (int above = 1; row + above <= reach; ++above) {
+        attacked[static_cast<std::size_t>(row)] |=
+            rules_.Attacked((state >> ((above - 1) * side_)) & rules_.full(), row + above);
+      }
+    }
+    int most = (side_ - x) * side_;
+    for (const Partition& part : layers_[static_cast<std::size_t>(x)]) {
+      int held = part.farther;
+      for (const Near& near : part.near) {
+        int free = near.deeper;
+        for (std::size_t row = 0; row < near.rows.size(); ++row) {
+          free += Bits(near.rows[row] & ~attacked[row]);
+        }
+        held += std::min(capacity_, free);
+      }
+      most = std::min(most, held);
+    }
+    return most;
+  }
+
+  // The steps of the kinds this bound serves reach this many rows at most.
+  static constexpr int MostReach = 4;
+
+private:
+  // A group with cells in the rows a state's pieces reach: those cells, a row each, and how
+  // many it has farther down.
+  using Rows = std::array<Mask, MostReach>;
+  struct Near {
+    Rows rows{};
+    int deeper = 0;
+  };
+  // For one partition and row: the groups near it, and what those farther down hold at most.
+  struct Partition {
+    std::vector<Near> near;
+    int farther = 0;
+  };
+
+  Partition Survey(int (*group)(int, int, int), int x) const {
+    const int reach = rules_.reach();
+    std::unordered_map<int, Near> groups;
+    for (int row = x; row < side_; ++row) {
+      for (int y = 0; y < side_; ++y) {
+        Near& near = groups[group(side_, row, y)];
+        if (row - x < reach) {
+          near.rows[static_cast<std::size_t>(row - x)] |= Mask{1} << y;
+        } else {
+          ++near.deeper;
+        }
+      }
+    }
+    Partition part;
+    for (auto& [id, near] : groups) {
+      if (std::all_of(near.rows.begin(), near.rows.end(), [](Mask row) { return row == 0; })) {
+        part.farther += std::min(capacity_, near.deeper);
+      } else {
+        part.near.push_back(near);
+      }
+    }
+    return part;
+  }
+
+  const RowRules<Mask>& rules_;
+  int side_;
+  int capacity_;
+  std::vector<std::vector<Partition>> layers_; // by row, a partition each
+};
+
+// The states above one row that some board keeps within reach of the target, each with the
+// range of the pieces above the row that can still reach it, and its counts over that range.
+template <class Number> struct ReachLayer {
+  std::unordered_map<Mask, std::size_t> index;
+  std::vector<Mask> states;
+  std::vector<int> low;
+  std::vector<int> high;
+  std::vector<std::size_t> first; // where a state's counts begin
+  std::vector<Number> counts;
+};
+
+template <class Number> class ReachTable : public RowCompletions::Table {
+public:
+  ReachTable(const Case& puzzle, const std::atomic<bool>* stop)
+      : rules_(puzzle.kind->attacks, puzzle.side), side_(puzzle.side), target_(puzzle.target),
+        rest_(RestBounds(*puzzle.kind, puzzle.side)), free_(*puzzle.kind, rules_, puzzle.side),
+        stop_(stop) {}
+
+  enum class Built : std::uint8_t { Whole, TooLarge, Overflow };
+  // TooLarge where the transfer would keep too much or stop is set, Overflow where a count
+  // does not fit in Number.
+  Built Build() {
+    if (!Survey()) {
+      return Built::TooLarge;
+    }
+    const bool fits = Count();
+    return Stopped() || steps_ > MostSteps ? Built::TooLarge
+           : fits                          ? Built::Whole
+                                           : Built::Overflow;
+  }
+
+  std::size_t Work(int cell) const override {
+    return cell % side_ == 0 ? 1 : std::size_t{1} << std::min(side_ - cell % side_, MostOpenBits);
+  }
+
+  mpz_class Below(const std::vector<int>& pieces, int cell) const override {
+    const int placed = static_cast<int>(pieces.size());
+    if (placed > target_ || cell < 0 || cell > side_ * side_) {
+      return 0;
+    }
+    const int x = cell / side_;
+    const int y = cell % side_;
+    Mask state = 0;
+    Mask fixed = 0;
+    for (const int piece : pieces) {
+      const int distance = x - piece / side_;
+      if (distance == 0) {
+        fixed |= Mask{1} << (piece % side_);
+      } else if (distance <= rules_.reach()) {
+        state |= Mask{1} << ((distance - 1) * side_ + piece % side_);
+      }
+    }
+    const int above = placed - Bits(fixed);
+    if (y == 0) {
+      return ToMpz(Find(x, state, above));
+    }
+    // Row x's open cells from y on: each way to fill them, then the rows below.
+    const Mask open = rules_.full() & ~rules_.AttackedBelow(state) & ~rules_.Attacked(fixed, 0) &
+                      ~((Mask{1} << y) - 1);
+    mpz_class total = 0;
+    std::uint64_t steps = 0;
+    Sets(open, 0, fixed, steps, [&](Mask set) {
+      total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
+      return true;
+    });
+    return total;
+  }
+
+private:
+  // The count kept for state above row x with pieces above it, 0 where none is kept.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  Number Find(int x, Mask state, int pieces) const {
+    const ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+    const auto found = layer.index.find(state);
+    if (found == layer.index.end()) {
+      return Number(0);
+    }
+    const std::size_t place = found->second;
+    if (pieces < layer.low[place] || pieces > layer.high[place]) {
+      return Number(0);
+    }
+    return layer.counts[layer.first[place] + static_cast<std::size_t>(pieces - layer.low[place])];
+  }
+
+  // The fewest pieces above row x, whose last rows state holds, that can still reach the
+  // target: the pieces above each of those rows and the most the rows from there down hold.
+  int Fewest(int x, Mask state) const {
+    int fewest = target_ - free_.Most(x, state);
+    int inRows = 0;
+    for (int distance = 1; distance <= rules_.reach() && distance <= x; ++distance) {
+      inRows += Bits((state >> ((distance - 1) * side_)) & rules_.full());
+      fewest = std::max(fewest, target_ - rest_[static_cast<std::size_t>(x - distance)] + inRows);
+    }
+    return fewest;
+  }
+
+  // Calls visit(set) for each set of a row made of chosen and cells of open, none attacking
+  // another along the row, with at least need cells of open; stops when visit returns false.
+  // Counts the sets tried in steps.
+  template <class Visit>
+  bool Sets(Mask open, int need, Mask chosen, std::uint64_t& steps, const Visit& visit) const {
+    ++steps;
+    if (Bits(open) < need) {
+      return true;
+    }
+    if (open == 0) {
+      return visit(chosen);
+    }
+    const Mask cell = open & -open;
+    return Sets(open & ~cell & ~rules_.Attacked(cell, 0), need - 1, chosen | cell, steps, visit) &&
+           Sets(open & ~cell, need, chosen, steps, visit);
+  }
+
+  // Each row that fits below the state at place of row x's layer and keeps some of its range
+  // in reach: visit(set, after, low, high), the pieces above row x + 1 in [low, high].
+  template <class Visit> bool Rows(int x, std::size_t place, const Visit& visit) {
+    const ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+    const Mask state = layer.states[place];
+    const Mask open = rules_.full() & ~rules_.AttackedBelow(state);
+    const int high = layer.high[place];
+    const int need = target_ - high - rest_[static_cast<std::size_t>(x) + 1];
+    return Sets(open, need, 0, steps_, [&](Mask set) {
+      const Mask after = rules_.Next(state, set);
+      const int count = Bits(set);
+      const int low = std::max(layer.low[place] + count, Fewest(x + 1, after));
+      if (low <= std::min(high + count, target_)) {
+        visit(set, after, low, std::min(high + count, target_));
+      }
+      return steps_ <= MostSteps && !Stopped() &&
+             layers_[static_cast<std::size_t>(x) + 1].states.size() <= MostEntries;
+    });
+  }
+
+  // The states above each row, from the top down, and room for their counts. False where
+  // they are too many.
+  bool Survey() {
+    layers_.resize(static_cast<std::size_t>(side_) + 1);
+    Enter(layers_[0], 0, 0, 0);
+    std::size_t entries = 0;
+    for (int x = 0; x <= side_; ++x) {
+      ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+      for (std::size_t place = 0; place < layer.states.size(); ++place) {
+        layer.first.push_back(layer.counts.size());
+        layer.counts.resize(layer.counts.size() +
+                                static_cast<std::size_t>(layer.high[place] - layer.low[place] + 1),
+                            Number(0));
+      }
+      entries += layer.counts.size();
+      if (x == side_) {
+        break;
+      }
+      ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
+      for (std::size_t place = 0; place < layer.states.size(); ++place) {
+        const bool whole = Rows(x, place, [&](Mask /*set*/, Mask after, int low, int high) {
+          Enter(below, after, low, high);
+        });
+        if (!whole || entries + below.states.size() > MostEntries) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Enters state in layer with pieces above the row in [low, high], or widens its range there.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  static void Enter(ReachLayer<Number>& layer, Mask state, int low, int high) {
+    const auto [found, entered] = layer.index.emplace(state, layer.states.size());
+    if (entered) {
+      layer.states.push_back(state);
+      layer.low.push_back(low);
+      layer.high.push_back(high);
+      return;
+    }
+    layer.low[found->second] = std::min(layer.low[found->second], low);
+    layer.high[found->second] = std::max(layer.high[found->second], high);
+  }
+
+  // Their completions, from the bottom up: past the last row, the board is whole where it
+  // holds the target. False where a count does not fit in Number, or stop is set.
+  bool Count() {
+    ReachLayer<Number>& last = layers_.back();
+    for (std::size_t place = 0; place < last.states.size(); ++place) {
+      if (last.low[place] <= target_ && target_ <= last.high[place]) {
+        last.counts[last.first[place] + static_cast<std::size_t>(target_ - last.low[place])] =
+            Number(1);
+      }
+    }
+    steps_ = 0;
+    bool fits = true;
+    for (int x = side_ - 1; x >= 0 && fits; --x) {
+      ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+      for (std::size_t place = 0; place < layer.states.size() && fits; ++place) {
+        Number* into = &layer.counts[layer.first[place]];
+        const int low = layer.low[place];
+        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+        const bool whole = Rows(x, place, [&](Mask set, Mask after, int /*low*/, int /*high*/) {
+          const int count = Bits(set);
+          for (int pieces = low; pieces <= layer.high[place]; ++pieces) {
+            fits = fits && AddTo(into[pieces - low], Find(x + 1, after, pieces + count));
+          }
+        });
+        fits = fits && whole;
+      }
+    }
+    return fits;
+  }
+
+  bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+
+  RowRules<Mask> rules_;
+  int side_;
+  int target_;
+  std::vector<int> rest_; // the most pieces the rows from each row down hold
+  FreeBound free_;        // the same, with the cells the rows above attack left out
+  const std::atomic<bool>* stop_;
+  std::uint64_t steps_ = 0;
+  std::vector<ReachLayer<Number>> layers_;
+};
+
+} // namespace
+
+std::shared_ptr<const RowCompletions::Table> ReachCompletions(const Case& puzzle,
+                                                              const std::atomic<bool>* stop) {
+  const PieceRow& kind = *puzzle.kind;
+  const int reach = RowRules<Mask>(kind.attacks, puzzle.side).reach();
+  if (kind.attacks.lines || puzzle.side < 1 || puzzle.target < 0 ||
+      puzzle.side * reach > MaskBits || reach > FreeBound::MostReach) {
+    return nullptr;
+  }
+  auto narrow = std::make_shared<ReachTable<Wide>>(puzzle, stop);
+  const auto built = narrow->Build();
+  if (built == ReachTable<Wide>::Built::Whole) {
+    return narrow;
+  }
+  if (built == ReachTable<Wide>::Built::Overflow) {
+    auto wide = std::make_shared<ReachTable<mpz_class>>(puzzle, stop);
+    if (wide->Build() == ReachTable<mpz_class>::Built::Whole) {
+      return wide;
+    }
+  }
+  return nullptr;
+}
