@@ -4,7 +4,6 @@
 #include "count/reach_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -22,7 +21,7 @@ using Mask = std::uint64_t;
 // A transfer that would keep more states than this, with their counts, or try more rows below
 // them than this, is left to other means: it would take more than about half a second.
 constexpr std::size_t MostEntries = std::size_t{1} << 20;
-constexpr std::uint64_t MostSteps = std::uint64_t{1} << 24;
+constexpr std::uint64_t MostSteps = std::uint64_t{1} << 25;
 // A prefix that ends inside a row costs one way to fill the row's open cells each, up to this.
 constexpr int MostOpenBits = 20;
 
@@ -74,37 +73,30 @@ public:
 
   int Most(int x, Mask state) const {
     const int reach = rules_.reach();
-    Rows attacked{};
+    Mask attacked = 0; // rows x to x + reach - 1, as a state holds its rows
     for (int row = 0; row < reach; ++row) {
+      Mask cells = 0;
       for (int above = 1; row + above <= reach; ++above) {
-        attacked[static_cast<std::size_t>(row)] |=
-            rules_.Attacked((state >> ((above - 1) * side_)) & rules_.full(), row + above);
+        cells |= rules_.Attacked((state >> ((above - 1) * side_)) & rules_.full(), row + above);
       }
+      attacked |= cells << (row * side_);
     }
     int most = (side_ - x) * side_;
     for (const Partition& part : layers_[static_cast<std::size_t>(x)]) {
       int held = part.farther;
       for (const Near& near : part.near) {
-        int free = near.deeper;
-        for (std::size_t row = 0; row < near.rows.size(); ++row) {
-          free += Bits(near.rows[row] & ~attacked[row]);
-        }
-        held += std::min(capacity_, free);
+        held += std::min(capacity_, near.deeper + Bits(near.cells & ~attacked));
       }
       most = std::min(most, held);
     }
     return most;
   }
 
-  // The steps of the kinds this bound serves reach this many rows at most.
-  static constexpr int MostReach = 4;
-
 private:
-  // A group with cells in the rows a state's pieces reach: those cells, a row each, and how
-  // many it has farther down.
-  using Rows = std::array<Mask, MostReach>;
+  // A group with cells in the rows a state's pieces reach: those cells (row x + i's at bits
+  // i * side on), and how many it has farther down.
   struct Near {
-    Rows rows{};
+    Mask cells = 0;
     int deeper = 0;
   };
   // For one partition and row: the groups near it, and what those farther down hold at most.
@@ -120,7 +112,7 @@ private:
       for (int y = 0; y < side_; ++y) {
         Near& near = groups[group(side_, row, y)];
         if (row - x < reach) {
-          near.rows[static_cast<std::size_t>(row - x)] |= Mask{1} << y;
+          near.cells |= Mask{1} << ((row - x) * side_ + y);
         } else {
           ++near.deeper;
         }
@@ -128,7 +120,7 @@ private:
     }
     Partition part;
     for (auto& [id, near] : groups) {
-      if (std::all_of(near.rows.begin(), near.rows.end(), [](Mask row) { return row == 0; })) {
+      if (near.cells == 0) {
         part.farther += std::min(capacity_, near.deeper);
       } else {
         part.near.push_back(near);
@@ -204,10 +196,13 @@ public:
                       ~((Mask{1} << y) - 1);
     mpz_class total = 0;
     std::uint64_t steps = 0;
-    Sets(open, 0, fixed, steps, [&](Mask set) {
-      total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
-      return true;
-    });
+    const int free = target_ - above;
+    Sets(
+        rules_, open, fixed, free, {0, free, 0}, [free](Mask /*chosen*/) { return free; }, steps,
+        [&](Mask set, int /*most*/) {
+          total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
+          return true;
+        });
     return total;
   }
 
@@ -229,8 +224,10 @@ private:
 
   // The fewest pieces above row x, whose last rows state holds, that can still reach the
   // target: the pieces above each of those rows and the most the rows from there down hold.
-  int Fewest(int x, Mask state) const {
-    int fewest = target_ - free_.Most(x, state);
+  // most: what the free bound gives the rows from x down below state.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+  int Fewest(int x, Mask state, int most) const {
+    int fewest = target_ - most;
     int inRows = 0;
     for (int distance = 1; distance <= rules_.reach() && distance <= x; ++distance) {
       inRows += Bits((state >> ((distance - 1) * side_)) & rules_.full());
@@ -239,21 +236,33 @@ private:
     return fewest;
   }
 
-  // Calls visit(set) for each set of a row made of chosen and cells of open, none attacking
-  // another along the row, with at least need cells of open; stops when visit returns false.
-  // Counts the sets tried in steps.
-  template <class Visit>
-  bool Sets(Mask open, int need, Mask chosen, std::uint64_t& steps, const Visit& visit) const {
+  // Calls visit(set, most) for each set of a row made of chosen and cells of open, none
+  // attacking another along the row, with between need and room pieces, most being below(set);
+  // stops when visit returns false.
+  // below(chosen) bounds what the rows below hold with chosen taken (taking more only lowers
+  // it, most is its value for chosen): sets that cannot reach least pieces in the row and below
+  // are left out. Counts the sets tried in steps.
+  struct Span {
+    int need;
+    int room;
+    int least;
+  };
+  template <class Visit, class Below>
+  static bool Sets(const RowRules<Mask>& rules, Mask open, Mask chosen, int most, const Span& span,
+                   const Below& below, std::uint64_t& steps, const Visit& visit) {
     ++steps;
-    if (Bits(open) < need) {
+    const int taken = Bits(chosen);
+    if (taken + Bits(open) < span.need || taken > span.room ||
+        taken + Bits(open) + most < span.least) {
       return true;
     }
-    if (open == 0) {
-      return visit(chosen);
+    if (open == 0 || taken == span.room) {
+      return taken < span.need || visit(chosen, most);
     }
     const Mask cell = open & -open;
-    return Sets(open & ~cell & ~rules_.Attacked(cell, 0), need - 1, chosen | cell, steps, visit) &&
-           Sets(open & ~cell, need, chosen, steps, visit);
+    return Sets(rules, open & ~cell & ~rules.Attacked(cell, 0), chosen | cell, below(chosen | cell),
+                span, below, steps, visit) &&
+           Sets(rules, open & ~cell, chosen, most, span, below, steps, visit);
   }
 
   // Each row that fits below the state at place of row x's layer and keeps some of its range
@@ -264,16 +273,18 @@ private:
     const Mask open = rules_.full() & ~rules_.AttackedBelow(state);
     const int high = layer.high[place];
     const int need = target_ - high - rest_[static_cast<std::size_t>(x) + 1];
-    return Sets(open, need, 0, steps_, [&](Mask set) {
-      const Mask after = rules_.Next(state, set);
-      const int count = Bits(set);
-      const int low = std::max(layer.low[place] + count, Fewest(x + 1, after));
-      if (low <= std::min(high + count, target_)) {
-        visit(set, after, low, std::min(high + count, target_));
-      }
-      return steps_ <= MostSteps && !Stopped() &&
-             layers_[static_cast<std::size_t>(x) + 1].states.size() <= MostEntries;
-    });
+    const auto below = [&](Mask chosen) { return free_.Most(x + 1, rules_.Next(state, chosen)); };
+    return Sets(rules_, open, 0, below(0), {need, target_ - layer.low[place], target_ - high},
+                below, steps_, [&](Mask set, int most) {
+                  const Mask after = rules_.Next(state, set);
+                  const int count = Bits(set);
+                  const int low = std::max(layer.low[place] + count, Fewest(x + 1, after, most));
+                  if (low <= std::min(high + count, target_)) {
+                    visit(set, after, low, std::min(high + count, target_));
+                  }
+                  return steps_ <= MostSteps && !Stopped() &&
+                         layers_[static_cast<std::size_t>(x) + 1].states.size() <= MostEntries;
+                });
   }
 
   // The states above each row, from the top down, and room for their counts. False where
@@ -370,7 +381,7 @@ std::shared_ptr<const RowCompletions::Table> ReachCompletions(const Case& puzzle
   const PieceRow& kind = *puzzle.kind;
   const int reach = RowRules<Mask>(kind.attacks, puzzle.side).reach();
   if (kind.attacks.lines || puzzle.side < 1 || puzzle.target < 0 ||
-      puzzle.side * reach > MaskBits || reach > FreeBound::MostReach) {
+      puzzle.side * reach > MaskBits) {
     return nullptr;
   }
   auto narrow = std::make_shared<ReachTable<Wide>>(puzzle, stop);
