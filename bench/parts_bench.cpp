@@ -1,6 +1,6 @@
 // Parts: how evenly the cut points share a run out. For each case and number of parts, the
 // largest part's size over the mean from the plan's own part sizes (exact where every prefix
-// of the run was counted, else the descents' estimate), the same from the parts' boards
+// of the run was counted, else the walks' estimate), the same from the parts' boards
 // counted by walking them where the run is small enough, kings at the maximum sized again with
 // more walks, and the time the plan took.
 // Usage: parts_bench [code side target [parts]]: one case alone (target 0: the maximum); with

@@ -141,7 +141,7 @@ TEST(PartsOfARun, RunsOfOneBoardOrNone) {
   }
 }
 
-// Cases whose prefixes are partly estimated, so that the seeded descents and the threads that
+// Cases whose prefixes are partly estimated, so that the seeded walks and the threads that
 // share them show in the plan. A tenth of the program's planning keeps the sanitized runs short;
 // the plan is coarser, and as much the case's alone.
 class CutPoints : public testing::TestWithParam<PartCase> {};
@@ -173,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
                                          PartCase{4, 10, 20}, PartCase{5, 16, 29},
                                          PartCase{2, 24, 144}));
 
-// The estimated prefixes' sizes add up to about the run's boards: the descents' resampled
-// product is unbiased, so a plan of many prefixes lands near the count, while an estimator that
-// drops the choices' numbers or a descent's share falls orders of magnitude off.
+// The estimated prefixes' sizes add up to about the run's boards: the walks' resampled product
+// is unbiased, so a plan of many prefixes lands near the count, while an estimator that drops
+// a unit's choices or a walk's weight falls orders of magnitude off.
 TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   for (const PartCase& c : {PartCase{1, 12, 12}, PartCase{5, 10, 17}}) {
     SCOPED_TRACE(testing::PrintToString(c));
@@ -193,9 +193,9 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   }
 }
 
-// A run whose descents all miss its boards (horses 64 x 64 with 2047: 4100 boards in a vast
-// tree) is walked within the allowance and cut at its boards, not left whole in part 1.
-TEST(CutPoints, ARunTheDescentsMissIsCutAtItsBoards) {
+// A run of few boards in a vast tree (horses 64 x 64 with 2047: 4100 boards) is walked within
+// the allowance and cut at its boards, not left whole in part 1.
+TEST(CutPoints, AFewBoardsInAVastTreeAreCutAtTheirBoards) {
   const PartCase horses{4, 64, 2047};
   const PartPlan plan = PlanParts({&Row(horses), horses.side, horses.target}, 4);
   EXPECT_TRUE(plan.atBoards);

@@ -58,8 +58,8 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   const std::uint64_t spent = setup + planner.SizeAll(nodes, threads);
   // A run the walk may reach is cut at its boards, unless every prefix is counted: those
   // prefixes cut as evenly, for less. A run sized far past the walk's reach is not tried; one
-  // not sized is (an estimate of 0 is no estimate: every descent missed the boards, as they
-  // do where few boards lie in a vast tree, which the walk's allowance bounds).
+  // not sized is (an estimate of 0 is no estimate: every walk missed the boards, as walks do
+  // where few boards lie in a vast tree, which the walk's allowance bounds).
   const PrefixSize& run = nodes[0].size;
   if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= plan::WalkPlanBoards)) {
     if (std::optional<PartPlan> plan = plan::WalkPlan(puzzle, parts)) {
@@ -90,20 +90,20 @@ BoardRange PartRange(const PartPlan& plan, int part) {
 Sizing SizePart(const PartPlan& plan, int part) {
   Sizing sizing;
   bool exact = true;
-  bool descended = false;
+  bool unsized = false;
   for (std::size_t i = plan.firsts[static_cast<std::size_t>(part) - 1];
        i < plan.firsts[static_cast<std::size_t>(part)]; ++i) {
     const PrefixSize& size = plan.prefixes[i];
     exact = exact && size.exact;
-    descended = descended || (!size.exact && size.descended);
+    unsized = unsized || (!size.exact && size.unsized);
     sizing.boards += size.count;
     sizing.estimate += size.estimate;
   }
   // The walks' spread, on runs whose parts were counted, understates how far their mean falls
   // from the count (a few rare walks carry most boards): it backs no interval, so an estimated
-  // part is sized by its estimate alone, and not at all where descents made it.
-  sizing.form = exact                               ? SizingForm::Exact
-                : !descended && sizing.estimate > 0 ? SizingForm::About
-                                                    : SizingForm::AtLeast;
+  // part is sized by its estimate alone, and only by the boards counted where none was made.
+  sizing.form = exact                             ? SizingForm::Exact
+                : !unsized && sizing.estimate > 0 ? SizingForm::About
+                                                  : SizingForm::AtLeast;
   return sizing;
 }

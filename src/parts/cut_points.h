@@ -22,9 +22,8 @@ struct PrefixSize {
   bool exact = false;  // count holds the number of boards
   mpz_class count = 0; // exact: the boards; else a proven lower bound on them
   long double estimate = 0; // the boards, exact or estimated
-  // Estimated by random descents, whose mean a few rare descents carry: far from the count on
-  // some runs (elephants below their maximum, kings below theirs), so no size to show a user.
-  bool descended = false;
+  // Not estimated (no walk of the kind's own reaches below it): count is all that is known.
+  bool unsized = false;
 };
 
 // The run cut into parts: the prefixes in order, and for each part the index of its first
@@ -48,7 +47,6 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads = 2, bool walk = t
 BoardRange PartRange(const PartPlan& plan, int part);
 
 // What part amounts to: exact when each of its prefixes is; else about the prefixes' estimate
-// where none was estimated by descents (queens by their rows, kings at the maximum by their
-// bands); else at least what its prefixes proved, with the estimate beside it (estimate) to
-// show how far a run has got.
+// where each was estimated; else at least what its prefixes proved, with the estimate beside
+// it (estimate) to show how far a run has got.
 Sizing SizePart(const PartPlan& plan, int part);

@@ -17,7 +17,6 @@ namespace plan {
 namespace {
 
 using prefixes::Counter;
-using prefixes::Descend;
 using prefixes::Filler;
 using prefixes::Mix;
 using prefixes::StepCells;
@@ -182,7 +181,6 @@ public:
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
       return 4 * static_cast<std::uint64_t>(side_);
     }
-    std::uint64_t state = Seed(node.pieces, node.cell);
     // Queens are estimated a row at a time first: the walks cost less than a count that fails,
     // and only prefixes with few boards are counted.
     std::uint64_t cells = 0;
@@ -203,11 +201,10 @@ public:
       const auto squares = static_cast<std::uint64_t>(side_ / 2);
       estimate = shared_->Below(node.pieces, node.cell);
       cells += SharedWalks * squares * squares * ChainCells;
-    } else if (units_) {
-      estimate = Units(node, 0, cells);
+    } else if (const std::optional<long double> units = Units(node, 0, cells)) {
+      estimate = *units;
     } else {
-      estimate = Descend(filler, state, cells);
-      size.descended = true;
+      size.unsized = true; // no walk of the kind's own estimates it: the boards counted so far
     }
     size.exact = false;
     size.estimate = std::max(estimate, ToLongDouble(size.count));
@@ -215,16 +212,23 @@ public:
   }
 
   // Whether estimated prefixes are walked by the units of the kind's estimate.
-  bool Units() const { return units_; }
+  bool ByUnits() const { return units_; }
 
   // The boards below node by the units of the kind's estimate, by walks seeded from it and
-  // round; adds the cells walked to cells.
-  long double Units(const Node& node, std::uint64_t round, std::uint64_t& cells) const {
-    const walk::BelowEstimate below =
-        *walk::UnitsBelow({&kind_, side_, target_}, {node.pieces, node.cell, UnitWalkCells,
-                                                     Mix(Seed(node.pieces, node.cell) ^ round)});
-    cells += below.cells;
-    return below.boards;
+  // round; adds the cells walked to cells. Nothing where the kind has no such units.
+  std::optional<long double> Units(const Node& node, std::uint64_t round,
+                                   std::uint64_t& cells) const {
+    if (!units_) {
+      return std::nullopt;
+    }
+    const std::optional<walk::BelowEstimate> below =
+        walk::UnitsBelow({&kind_, side_, target_}, {node.pieces, node.cell, UnitWalkCells,
+                                                    Mix(Seed(node.pieces, node.cell) ^ round)});
+    if (!below) {
+      return std::nullopt;
+    }
+    cells += below->cells;
+    return below->boards;
   }
 
   // The children of node where its boards split, in the order of board indices: by the cell
@@ -468,15 +472,17 @@ std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
 
 std::uint64_t Planner::Resize(std::vector<Node>& nodes, int threads) const {
   const Sizer& planner = *sizer_;
-  if (planner.Units()) {
+  if (planner.ByUnits()) {
     return CellsOnThreads(threads, [&](int first) {
       std::uint64_t cells = 0;
       for (std::size_t i = static_cast<std::size_t>(first); i < nodes.size();
            i += static_cast<std::size_t>(threads)) {
         PrefixSize& size = nodes[i].size;
-        if (!size.exact && !nodes[i].whole) {
-          size.estimate =
-              std::max(planner.Units(nodes[i], ResizeRound, cells), ToLongDouble(size.count));
+        const std::optional<long double> units = size.exact || nodes[i].whole
+                                                     ? std::nullopt
+                                                     : planner.Units(nodes[i], ResizeRound, cells);
+        if (units) {
+          size.estimate = std::max(*units, ToLongDouble(size.count));
         }
       }
       return cells;

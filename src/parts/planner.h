@@ -25,11 +25,11 @@ struct Node {
 long double Total(const std::vector<Node>& nodes);
 
 // Sizes prefixes exactly where the kind has a count below any prefix (rooks by their formula,
-// kings and horses by rows where the transfer fits, elephants at their maximum on the edge),
+// kings and horses by rows where the transfer reaches, elephants at their maximum on the edge),
 // else queens a row at a time, kings at their maximum by the bands of one shared sample, and
-// the others counted within a number of steps or estimated by random descents; and splits a
-// prefix into its children where its boards part. Each size and split depends on its prefix
-// alone, so that the threads sharing the work change nothing.
+// the others counted within a number of steps or estimated by walks over the units of the
+// kind's estimate; and splits a prefix into its children where its boards part. Each size and
+// split depends on its prefix alone, so that the threads sharing the work change nothing.
 class Planner {
 public:
   explicit Planner(const Case& puzzle);

@@ -1,7 +1,6 @@
 // The prefixes' walker: a board filled cell by cell in the order of board indices, with the
-// bound the kind's partitions give on what the cells ahead can still take; the exact count of
-// the boards below a prefix within a number of steps, and the resampled random descents that
-// estimate it past them.
+// bound the kind's partitions give on what the cells ahead can still take, and the exact count
+// of the boards below a prefix within a number of steps.
 #pragma once
 
 #include <cstdint>
@@ -17,21 +16,16 @@
 
 namespace prefixes {
 
-// Exact counts walk at most this many cells of a prefix; past it the prefix is estimated,
-// where no walk of the kind's own does it, by this many random descents side by side, seeded
-// from the prefix.
+// Exact counts walk at most this many cells of a prefix; past it the prefix is estimated.
 inline constexpr std::uint64_t CountingSteps = 4096;
-inline constexpr std::size_t Walkers = 32;
 // A step of a walk over the cells (a cell passed, or a piece placed and lifted, and the bounds
 // checked) costs about as much as this many cells an attack visits.
 inline constexpr std::uint64_t StepCells = 8;
-// Copying a descent costs about as much as walking a cell for each CopyShare cells it holds.
-inline constexpr std::uint64_t CopyShare = 64;
 // A matching of one colour's diagonals takes about as long as walking side * side / BoundArea
 // cells.
 inline constexpr std::uint64_t BoundArea = 64;
 
-// A seed's bits, mixed (splitmix64), so that nearby prefixes seed unlike descents.
+// A seed's bits, mixed (splitmix64), so that nearby prefixes seed unlike walks.
 std::uint64_t Mix(std::uint64_t value);
 
 // A board filled cell by cell in the order of board indices, with what the cells ahead can
@@ -99,15 +93,6 @@ public:
   std::uint64_t Work() const {
     return touched_ + bounds_ * static_cast<std::uint64_t>(side_) *
                           static_cast<std::uint64_t>(side_) / BoundArea;
-  }
-
-  // What a copy costs, in cells walked.
-  std::uint64_t CopyCells() const {
-    std::size_t held = attacked_.size() / 2 + pieces_.size();
-    for (const Partition& part : partitions_) {
-      held += part.free.size();
-    }
-    return held / CopyShare + 1;
   }
 
   // Leaves the cell empty and goes on.
@@ -268,17 +253,5 @@ private:
   std::uint64_t boards_ = 0;
   std::uint64_t steps_ = 0;
 };
-
-// The cells the filler's next piece can take while the target stays in reach, the cells
-// before it left empty, in the order of board indices; the filler is left where it was.
-void Choices(Filler& filler, std::vector<int>& choices, std::uint64_t& cells);
-
-// The boards below the filler's prefix, estimated by Walkers descents side by side, a piece at
-// a time, each next cell equally likely (Knuth's estimator), resampled before each piece by
-// their numbers of choices: the product of the mean numbers is unbiased, and the resampling
-// keeps the descents on the branches that hold most boards, where lone descents mostly miss
-// them. 0 where no descent reaches a board.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-long double Descend(const Filler& start, std::uint64_t& state, std::uint64_t& cells);
 
 } // namespace prefixes

@@ -87,7 +87,7 @@ constexpr PieceRow Table[] = {
      CountKind::Rows, EstimateKind::Squares, KingBlocks, PrefixCount::Rows,
      PrefixEstimate::BandsAtMaximum, 1},
     {3, "rook", SafeRook, Rook, MaxLine, RookSet, RowGroup, ColumnGroup, 1, false, WalkKind::Rows,
-     CountKind::Rooks, EstimateKind::Rows, NoBlocks, PrefixCount::Formula, PrefixEstimate::Descents,
+     CountKind::Rooks, EstimateKind::Rows, NoBlocks, PrefixCount::Formula, PrefixEstimate::Units,
      1},
     {4, "horse", CheckHorse, Horse, MaxHorse, HorseSet, HorseGroup, nullptr, 4, false,
      WalkKind::Matching, CountKind::Rows, EstimateKind::JumpPairs, HorseBlocks, PrefixCount::Rows,

@@ -86,9 +86,9 @@ enum class PrefixCount : std::uint8_t { Formula, Rows, EdgeAtMaximum, None };
 // How the parts' plan estimates the boards below a prefix it cannot count. Rows: walks a row at
 // a time (the count's walks for queens). BandsAtMaximum: at the maximum, one shared sample of
 // walks over bands of 2 x 2 squares, the columns' turns counted below the prefix; below it, as
-// Units. Units: walks over the units of the kind's estimate, kept to the cells past the prefix.
-// Descents: random descents a piece at a time.
-enum class PrefixEstimate : std::uint8_t { Rows, BandsAtMaximum, Units, Descents };
+// Units. Units: walks over the units of the kind's estimate, kept to the cells past the prefix
+// (none for rooks, whose formula counts every prefix).
+enum class PrefixEstimate : std::uint8_t { Rows, BandsAtMaximum, Units };
 
 // The blocks of a board whose counts, multiplied, bound a kind's count from below: counted
 // whole up to side wholeUpTo, else cut into blocks at most widest wide, the rows a step
