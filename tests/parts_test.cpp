@@ -170,7 +170,7 @@ TEST_P(CutPoints, FollowFromTheCaseAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Estimated, CutPoints,
                          testing::Values(PartCase{1, 16, 16}, PartCase{2, 18, 40},
-                                         PartCase{4, 10, 20}, PartCase{5, 16, 29},
+                                         PartCase{4, 12, 20}, PartCase{5, 16, 29},
                                          PartCase{2, 24, 144}));
 
 // The estimated prefixes' sizes add up to about the run's boards: the walks' resampled product

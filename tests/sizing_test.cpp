@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "3.97e10 boards)"},
         Golden{"2 20 2 70", "about 4.84e50 boards, about 3.98e53 bytes (95% between 3.99e50 and "
                             "5.68e50 boards)"},
-        Golden{"4 10 2 30", "about 5.38e14 boards, about 1.14e17 bytes (95% between 5.05e14 and "
-                            "5.72e14 boards)"}));
+        Golden{"4 16 2 60", "about 4.83e39 boards, about 2.56e42 bytes (95% between 4.46e39 and "
+                            "5.20e39 boards)"}));
 
 // Searches as Walk does, but as on a loaded machine: a pause every few boards.
 bool LoadedSearch(const Case& puzzle, const BoardRange& range, const SearchLimits& limits,

@@ -18,12 +18,10 @@ namespace {
 
 using Mask = std::uint64_t;
 
-// A transfer that would keep more states than this, with their counts, or try more rows below
+// A transfer that would keep more states than this over all its rows, or try more rows below
 // them than this, is left to other means: it would take more than about half a second.
-constexpr std::size_t MostEntries = std::size_t{1} << 20;
+constexpr std::size_t MostStates = std::size_t{1} << 19;
 constexpr std::uint64_t MostSteps = std::uint64_t{1} << 25;
-// A prefix that ends inside a row costs one way to fill the row's open cells each, up to this.
-constexpr int MostOpenBits = 20;
 
 int Bits(Mask mask) { return PopCount(mask); }
 
@@ -153,21 +151,14 @@ public:
         rest_(RestBounds(*puzzle.kind, puzzle.side)), free_(*puzzle.kind, rules_, puzzle.side),
         stop_(stop) {}
 
-  enum class Built : std::uint8_t { Whole, TooLarge, Overflow };
-  // TooLarge where the transfer would keep too much or stop is set, Overflow where a count
-  // does not fit in Number.
-  Built Build() {
-    if (!Survey()) {
-      return Built::TooLarge;
-    }
-    const bool fits = Count();
-    return Stopped() || steps_ > MostSteps ? Built::TooLarge
-           : fits                          ? Built::Whole
-                                           : Built::Overflow;
-  }
+  // False where the transfer would keep too much, a count does not fit in Number, or stop is
+  // set.
+  bool Build() { return Survey() && Count() && !Stopped() && steps_ <= MostSteps; }
 
+  // A prefix inside row x takes about what the survey took for a state above that row.
   std::size_t Work(int cell) const override {
-    return cell % side_ == 0 ? 1 : std::size_t{1} << std::min(side_ - cell % side_, MostOpenBits);
+    const auto x = static_cast<std::size_t>(cell / side_);
+    return cell % side_ == 0 || x >= rowSteps_.size() ? 1 : std::max<std::size_t>(rowSteps_[x], 1);
   }
 
   mpz_class Below(const std::vector<int>& pieces, int cell) const override {
@@ -196,13 +187,14 @@ public:
                       ~((Mask{1} << y) - 1);
     mpz_class total = 0;
     std::uint64_t steps = 0;
-    const int free = target_ - above;
-    Sets(
-        rules_, open, fixed, free, {0, free, 0}, [free](Mask /*chosen*/) { return free; }, steps,
-        [&](Mask set, int /*most*/) {
-          total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
-          return true;
-        });
+    const int left = target_ - above;
+    const auto below = [&](Mask chosen) { return free_.Most(x + 1, rules_.Next(state, chosen)); };
+    Sets(rules_, open, fixed, below(fixed),
+         {left - rest_[static_cast<std::size_t>(x) + 1], left, left}, below, steps,
+         [&](Mask set, int /*most*/) {
+           total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
+           return true;
+         });
     return total;
   }
 
@@ -266,7 +258,8 @@ private:
   }
 
   // Each row that fits below the state at place of row x's layer and keeps some of its range
-  // in reach: visit(set, after, low, high), the pieces above row x + 1 in [low, high].
+  // in reach: visit(set, after, low, high), the pieces above row x + 1 in [low, high], until
+  // visit returns false.
   template <class Visit> bool Rows(int x, std::size_t place, const Visit& visit) {
     const ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
     const Mask state = layer.states[place];
@@ -279,11 +272,9 @@ private:
                   const Mask after = rules_.Next(state, set);
                   const int count = Bits(set);
                   const int low = std::max(layer.low[place] + count, Fewest(x + 1, after, most));
-                  if (low <= std::min(high + count, target_)) {
-                    visit(set, after, low, std::min(high + count, target_));
-                  }
-                  return steps_ <= MostSteps && !Stopped() &&
-                         layers_[static_cast<std::size_t>(x) + 1].states.size() <= MostEntries;
+                  const bool more = low > std::min(high + count, target_) ||
+                                    visit(set, after, low, std::min(high + count, target_));
+                  return more && steps_ <= MostSteps && !Stopped();
                 });
   }
 
@@ -292,7 +283,6 @@ private:
   bool Survey() {
     layers_.resize(static_cast<std::size_t>(side_) + 1);
     Enter(layers_[0], 0, 0, 0);
-    std::size_t entries = 0;
     for (int x = 0; x <= side_; ++x) {
       ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
@@ -301,19 +291,22 @@ private:
                                 static_cast<std::size_t>(layer.high[place] - layer.low[place] + 1),
                             Number(0));
       }
-      entries += layer.counts.size();
+      kept_ += layer.states.size();
       if (x == side_) {
         break;
       }
       ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
+      const std::uint64_t before = steps_;
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
         const bool whole = Rows(x, place, [&](Mask /*set*/, Mask after, int low, int high) {
           Enter(below, after, low, high);
+          return kept_ + below.states.size() <= MostStates;
         });
-        if (!whole || entries + below.states.size() > MostEntries) {
+        if (!whole || kept_ + below.states.size() > MostStates) {
           return false;
         }
       }
+      rowSteps_.push_back((steps_ - before) / std::max<std::size_t>(layer.states.size(), 1));
     }
     return true;
   }
@@ -355,6 +348,7 @@ private:
           for (int pieces = low; pieces <= layer.high[place]; ++pieces) {
             fits = fits && AddTo(into[pieces - low], Find(x + 1, after, pieces + count));
           }
+          return true;
         });
         fits = fits && whole;
       }
@@ -371,6 +365,8 @@ private:
   FreeBound free_;        // the same, with the cells the rows above attack left out
   const std::atomic<bool>* stop_;
   std::uint64_t steps_ = 0;
+  std::size_t kept_ = 0;              // the states of the rows surveyed
+  std::vector<std::size_t> rowSteps_; // the survey's steps a state, by row
   std::vector<ReachLayer<Number>> layers_;
 };
 
@@ -384,16 +380,8 @@ std::shared_ptr<const RowCompletions::Table> ReachCompletions(const Case& puzzle
       puzzle.side * reach > MaskBits) {
     return nullptr;
   }
-  auto narrow = std::make_shared<ReachTable<Wide>>(puzzle, stop);
-  const auto built = narrow->Build();
-  if (built == ReachTable<Wide>::Built::Whole) {
-    return narrow;
-  }
-  if (built == ReachTable<Wide>::Built::Overflow) {
-    auto wide = std::make_shared<ReachTable<mpz_class>>(puzzle, stop);
-    if (wide->Build() == ReachTable<mpz_class>::Built::Whole) {
-      return wide;
-    }
-  }
-  return nullptr;
+  // Counts past 128 bits are left to other means too: redone in GMP they take several times
+  // as long.
+  auto table = std::make_shared<ReachTable<Wide>>(puzzle, stop);
+  return table->Build() ? table : nullptr;
 }
