@@ -4,8 +4,10 @@
 #include "count/reach_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -142,6 +144,7 @@ template <class Number> struct ReachLayer {
   std::vector<int> high;
   std::vector<std::size_t> first; // where a state's counts begin
   std::vector<Number> counts;
+  std::vector<long double> ways; // the kept rows above that lead to the state, any pieces
 };
 
 template <class Number> class ReachTable : public RowCompletions::Table {
@@ -282,7 +285,7 @@ private:
   // they are too many.
   bool Survey() {
     layers_.resize(static_cast<std::size_t>(side_) + 1);
-    Enter(layers_[0], 0, 0, 0);
+    Enter(layers_[0], 0, 0, 0, 1);
     for (int x = 0; x <= side_; ++x) {
       ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
@@ -298,8 +301,9 @@ private:
       ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
       const std::uint64_t before = steps_;
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
+        const long double ways = layer.ways[place];
         const bool whole = Rows(x, place, [&](Mask /*set*/, Mask after, int low, int high) {
-          Enter(below, after, low, high);
+          Enter(below, after, low, high, ways);
           return kept_ + below.states.size() <= MostStates;
         });
         if (!whole || kept_ + below.states.size() > MostStates) {
@@ -308,21 +312,29 @@ private:
       }
       rowSteps_.push_back((steps_ - before) / std::max<std::size_t>(layer.states.size(), 1));
     }
-    return true;
+    // Every count kept is at most the boards the kept rows make, with any number of pieces:
+    // where those pass what Number holds, counting would only find out at the top.
+    const std::vector<long double>& last = layers_.back().ways;
+    constexpr int NumberBits = 8 * sizeof(Number);
+    const long double one = 1;
+    return std::accumulate(last.begin(), last.end(), 0.0L) < std::ldexp(one, NumberBits - 1);
   }
 
-  // Enters state in layer with pieces above the row in [low, high], or widens its range there.
+  // Enters state in layer with pieces above the row in [low, high] and ways to reach it, or
+  // widens its range there and adds the ways.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  static void Enter(ReachLayer<Number>& layer, Mask state, int low, int high) {
+  static void Enter(ReachLayer<Number>& layer, Mask state, int low, int high, long double ways) {
     const auto [found, entered] = layer.index.emplace(state, layer.states.size());
     if (entered) {
       layer.states.push_back(state);
       layer.low.push_back(low);
       layer.high.push_back(high);
+      layer.ways.push_back(ways);
       return;
     }
     layer.low[found->second] = std::min(layer.low[found->second], low);
     layer.high[found->second] = std::max(layer.high[found->second], high);
+    layer.ways[found->second] += ways;
   }
 
   // Their completions, from the bottom up: past the last row, the board is whole where it
