@@ -277,7 +277,7 @@ private:
                   const int low = std::max(layer.low[place] + count, Fewest(x + 1, after, most));
                   const bool more = low > std::min(high + count, target_) ||
                                     visit(set, after, low, std::min(high + count, target_));
-                  return more && steps_ <= MostSteps && !Stopped();
+                  return more && steps_ <= allowed_ && !Stopped();
                 });
   }
 
@@ -300,6 +300,11 @@ private:
       }
       ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
       const std::uint64_t before = steps_;
+      // Far from either end every row keeps about as many states, and takes about as long: a
+      // row may take twice its share of the allowance, and the rows so far no more than theirs,
+      // so that such a transfer gives up early rather than at the allowance's end.
+      allowed_ = std::min(MostSteps, 2 * MostSteps / static_cast<std::uint64_t>(side_) *
+                                         static_cast<std::uint64_t>(x + 1));
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
         const long double ways = layer.ways[place];
         const bool whole = Rows(x, place, [&](Mask /*set*/, Mask after, int low, int high) {
@@ -311,6 +316,10 @@ private:
         }
       }
       rowSteps_.push_back((steps_ - before) / std::max<std::size_t>(layer.states.size(), 1));
+      if (steps_ / static_cast<std::uint64_t>(x + 1) * static_cast<std::uint64_t>(side_) >
+          MostSteps) {
+        return false; // at this pace the allowance would not last
+      }
     }
     // Every count kept is at most the boards the kept rows make, with any number of pieces:
     // where those pass what Number holds, counting would only find out at the top.
@@ -348,6 +357,7 @@ private:
       }
     }
     steps_ = 0;
+    allowed_ = MostSteps;
     bool fits = true;
     for (int x = side_ - 1; x >= 0 && fits; --x) {
       ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
@@ -377,6 +387,7 @@ private:
   FreeBound free_;        // the same, with the cells the rows above attack left out
   const std::atomic<bool>* stop_;
   std::uint64_t steps_ = 0;
+  std::uint64_t allowed_ = MostSteps; // the steps the rows surveyed so far may take
   std::size_t kept_ = 0;              // the states of the rows surveyed
   std::vector<std::size_t> rowSteps_; // the survey's steps a state, by row
   std::vector<ReachLayer<Number>> layers_;
