@@ -11,8 +11,17 @@
 class RowCompletions::Table {
 public:
   virtual ~Table() = default;
-  virtual mpz_class Below(const std::vector<int>& pieces, int cell) const = 0;
-  virtual std::size_t Work(int cell) const = 0;
+  Table() = default;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  Table(Table&&) = delete;
+  Table& operator=(Table&&) = delete;
+  // The boards below the prefix; work, when given, takes what the count took: the ways to fill
+  // the row the prefix ends in that it tried (1 at the start of a row).
+  virtual mpz_class Below(const std::vector<int>& pieces, int cell, std::size_t* work) const = 0;
+  mpz_class Below(const std::vector<int>& pieces, int cell) const {
+    return Below(pieces, cell, nullptr);
+  }
 };
 
 // Counts are kept in 128 bits while they fit, and redone in GMP where one does not.

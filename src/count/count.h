@@ -73,11 +73,9 @@ public:
   // Nothing where CountsByPieces reaches nothing.
   static std::optional<RowCompletions> Make(const Case& puzzle);
   // The boards with target pieces whose cells before cell hold exactly pieces (ascending
-  // cells, none attacking another).
-  mpz_class Below(const std::vector<int>& pieces, int cell) const;
-  // What Below takes for a prefix that ends at cell: the ways to fill a row that it goes
-  // through (one at the start of a row).
-  std::size_t Work(int cell) const;
+  // cells, none attacking another); work, when given, takes what the count took: the ways to
+  // fill the row the prefix ends in that it tried (1 at the start of a row).
+  mpz_class Below(const std::vector<int>& pieces, int cell, std::size_t* work = nullptr) const;
 
   class Table;
 

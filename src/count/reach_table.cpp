@@ -158,13 +158,11 @@ public:
   // set.
   bool Build() { return Survey() && Count() && !Stopped() && steps_ <= MostSteps; }
 
-  // A prefix inside row x takes about what the survey took for a state above that row.
-  std::size_t Work(int cell) const override {
-    const auto x = static_cast<std::size_t>(cell / side_);
-    return cell % side_ == 0 || x >= rowSteps_.size() ? 1 : std::max<std::size_t>(rowSteps_[x], 1);
-  }
-
-  mpz_class Below(const std::vector<int>& pieces, int cell) const override {
+  using RowCompletions::Table::Below;
+  mpz_class Below(const std::vector<int>& pieces, int cell, std::size_t* work) const override {
+    if (work != nullptr) {
+      *work = 1;
+    }
     const int placed = static_cast<int>(pieces.size());
     if (placed > target_ || cell < 0 || cell > side_ * side_) {
       return 0;
@@ -198,6 +196,9 @@ public:
            total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
            return true;
          });
+    if (work != nullptr) {
+      *work = static_cast<std::size_t>(steps);
+    }
     return total;
   }
 
@@ -299,7 +300,6 @@ private:
         break;
       }
       ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
-      const std::uint64_t before = steps_;
       // Far from either end every row keeps about as many states, and takes about as long: a
       // row may take twice its share of the allowance, and the rows so far no more than theirs,
       // so that such a transfer gives up early rather than at the allowance's end.
@@ -315,7 +315,6 @@ private:
           return false;
         }
       }
-      rowSteps_.push_back((steps_ - before) / std::max<std::size_t>(layer.states.size(), 1));
       if (steps_ / static_cast<std::uint64_t>(x + 1) * static_cast<std::uint64_t>(side_) >
           MostSteps) {
         return false; // at this pace the allowance would not last
@@ -389,7 +388,6 @@ private:
   std::uint64_t steps_ = 0;
   std::uint64_t allowed_ = MostSteps; // the steps the rows surveyed so far may take
   std::size_t kept_ = 0;              // the states of the rows surveyed
-  std::vector<std::size_t> rowSteps_; // the survey's steps a state, by row
   std::vector<ReachLayer<Number>> layers_;
 };
 

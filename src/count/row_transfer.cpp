@@ -203,9 +203,11 @@ public:
     return true;
   }
 
-  std::size_t Work(int cell) const override { return cell % side_ == 0 ? 1 : rowSets_.size(); }
-
-  mpz_class Below(const std::vector<int>& pieces, int cell) const override {
+  using RowCompletions::Table::Below;
+  mpz_class Below(const std::vector<int>& pieces, int cell, std::size_t* work) const override {
+    if (work != nullptr) {
+      *work = cell % side_ == 0 ? 1 : rowSets_.size();
+    }
     const int placed = static_cast<int>(pieces.size());
     if (placed > target_ || cell < 0 || cell > side_ * side_) {
       return 0;
@@ -287,8 +289,6 @@ std::optional<RowCompletions> RowCompletions::Make(const Case& puzzle) {
   return completions;
 }
 
-mpz_class RowCompletions::Below(const std::vector<int>& pieces, int cell) const {
-  return table_->Below(pieces, cell);
+mpz_class RowCompletions::Below(const std::vector<int>& pieces, int cell, std::size_t* work) const {
+  return table_->Below(pieces, cell, work);
 }
-
-std::size_t RowCompletions::Work(int cell) const { return table_->Work(cell); }

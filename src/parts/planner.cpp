@@ -174,8 +174,9 @@ public:
       return static_cast<std::uint64_t>(side_);
     }
     if (completions_) {
-      Exact(size, completions_->Below(node.pieces, node.cell));
-      return static_cast<std::uint64_t>(side_) + RowSetCells * completions_->Work(node.cell);
+      std::size_t work = 0;
+      Exact(size, completions_->Below(node.pieces, node.cell, &work));
+      return static_cast<std::uint64_t>(side_) + RowSetCells * work;
     }
     if (edge_) {
       Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
