@@ -238,6 +238,36 @@ TEST(SizePart, EstimatedPartsSumToTheCount) {
   }
 }
 
+// Where every prefix is counted, parts hold about equal boards: none empty and none above 1.25
+// times the mean wherever the run has 1,000 boards a part, as 2, 4 and 64 parts, over a grid of
+// kinds, sides and targets; past 16 cells a row, the transfer within reach counts the prefixes
+// of few pieces and of nearly the most.
+TEST(SizePart, CountedPartsAreEven) {
+  for (const PartCase& c :
+       {PartCase{3, 16, 8}, PartCase{5, 16, 30}, PartCase{2, 16, 40}, PartCase{4, 8, 20},
+        PartCase{2, 20, 100}, PartCase{2, 18, 80}, PartCase{2, 64, 2}, PartCase{4, 10, 45},
+        PartCase{4, 12, 67}, PartCase{4, 24, 2}}) {
+    for (const int parts : {2, 4, 64}) {
+      SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
+      const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, parts);
+      std::vector<long double> boards;
+      long double total = 0;
+      for (int part = 1; part <= parts; ++part) {
+        const Sizing size = SizePart(plan, part);
+        ASSERT_EQ(size.form, SizingForm::Exact) << "part " << part;
+        boards.push_back(ToLongDouble(size.boards));
+        total += boards.back();
+      }
+      ASSERT_GE(total, 1000.0L * parts) << "the case is too small to tell";
+      const long double mean = total / parts;
+      for (int part = 1; part <= parts; ++part) {
+        EXPECT_GT(boards[part - 1], 0) << "part " << part;
+        EXPECT_LE(boards[part - 1], 1.25L * mean) << "part " << part;
+      }
+    }
+  }
+}
+
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
 // that end inside a row as well: against the boards of the whole run that share the prefix.
 TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {

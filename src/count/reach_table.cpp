@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -144,7 +143,10 @@ template <class Number> struct ReachLayer {
   std::vector<int> high;
   std::vector<std::size_t> first; // where a state's counts begin
   std::vector<Number> counts;
-  std::vector<long double> ways; // the kept rows above that lead to the state, any pieces
+  // For each state and each number of pieces in its range, the ways the kept rows above lead to
+  // it, as a long double: where they pass what a count holds, counting would only find out at
+  // the top.
+  std::vector<std::vector<long double>> ways;
 };
 
 template <class Number> class ReachTable : public RowCompletions::Table {
@@ -286,7 +288,8 @@ private:
   // they are too many.
   bool Survey() {
     layers_.resize(static_cast<std::size_t>(side_) + 1);
-    Enter(layers_[0], 0, 0, 0, 1);
+    Enter(layers_[0], 0, 0, 0);
+    layers_[0].ways[0][0] = 1;
     for (int x = 0; x <= side_; ++x) {
       ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
@@ -306,9 +309,18 @@ private:
       allowed_ = std::min(MostSteps, 2 * MostSteps / static_cast<std::uint64_t>(side_) *
                                          static_cast<std::uint64_t>(x + 1));
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
-        const long double ways = layer.ways[place];
-        const bool whole = Rows(x, place, [&](Mask /*set*/, Mask after, int low, int high) {
-          Enter(below, after, low, high, ways);
+        const std::vector<long double>& ways = layer.ways[place];
+        const int from = layer.low[place];
+        // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+        const bool whole = Rows(x, place, [&](Mask set, Mask after, int low, int high) {
+          const std::size_t next = Enter(below, after, low, high);
+          std::vector<long double>& into = below.ways[next];
+          const int count = Bits(set);
+          for (int pieces = std::max(from, low - count);
+               pieces <= high - count && pieces - from < static_cast<int>(ways.size()); ++pieces) {
+            into[static_cast<std::size_t>(pieces + count - below.low[next])] +=
+                ways[static_cast<std::size_t>(pieces - from)];
+          }
           return kept_ + below.states.size() <= MostStates;
         });
         if (!whole || kept_ + below.states.size() > MostStates) {
@@ -320,29 +332,43 @@ private:
         return false; // at this pace the allowance would not last
       }
     }
-    // Every count kept is at most the boards the kept rows make, with any number of pieces:
+    // A count kept for a state and pieces that some board reaches is at most the run's boards:
     // where those pass what Number holds, counting would only find out at the top.
-    const std::vector<long double>& last = layers_.back().ways;
+    const ReachLayer<Number>& last = layers_.back();
+    long double boards = 0;
+    for (std::size_t place = 0; place < last.states.size(); ++place) {
+      if (last.low[place] <= target_ && target_ <= last.high[place]) {
+        boards += last.ways[place][static_cast<std::size_t>(target_ - last.low[place])];
+      }
+    }
     constexpr int NumberBits = 8 * sizeof(Number);
     const long double one = 1;
-    return std::accumulate(last.begin(), last.end(), 0.0L) < std::ldexp(one, NumberBits - 1);
+    return boards < std::ldexp(one, NumberBits - 1);
   }
 
-  // Enters state in layer with pieces above the row in [low, high] and ways to reach it, or
-  // widens its range there and adds the ways.
+  // Enters state in layer with pieces above the row in [low, high], or widens its range there
+  // to hold them; returns its place.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  static void Enter(ReachLayer<Number>& layer, Mask state, int low, int high, long double ways) {
+  static std::size_t Enter(ReachLayer<Number>& layer, Mask state, int low, int high) {
     const auto [found, entered] = layer.index.emplace(state, layer.states.size());
+    const std::size_t place = found->second;
     if (entered) {
       layer.states.push_back(state);
       layer.low.push_back(low);
       layer.high.push_back(high);
-      layer.ways.push_back(ways);
-      return;
+      layer.ways.emplace_back(static_cast<std::size_t>(high - low) + 1, 0.0L);
+      return place;
     }
-    layer.low[found->second] = std::min(layer.low[found->second], low);
-    layer.high[found->second] = std::max(layer.high[found->second], high);
-    layer.ways[found->second] += ways;
+    std::vector<long double>& ways = layer.ways[place];
+    if (low < layer.low[place]) {
+      ways.insert(ways.begin(), static_cast<std::size_t>(layer.low[place] - low), 0.0L);
+      layer.low[place] = low;
+    }
+    if (high > layer.high[place]) {
+      ways.resize(static_cast<std::size_t>(high - layer.low[place]) + 1, 0.0L);
+      layer.high[place] = high;
+    }
+    return place;
   }
 
   // Their completions, from the bottom up: past the last row, the board is whole where it
@@ -366,8 +392,11 @@ private:
         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
         const bool whole = Rows(x, place, [&](Mask set, Mask after, int /*low*/, int /*high*/) {
           const int count = Bits(set);
+          const std::vector<long double>& ways = layer.ways[place];
           for (int pieces = low; pieces <= layer.high[place]; ++pieces) {
-            fits = fits && AddTo(into[pieces - low], Find(x + 1, after, pieces + count));
+            // No board reaches the rest: left at 0, where it might not fit.
+            fits = fits && (ways[static_cast<std::size_t>(pieces - low)] == 0 ||
+                            AddTo(into[pieces - low], Find(x + 1, after, pieces + count)));
           }
           return true;
         });
