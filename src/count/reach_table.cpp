@@ -144,9 +144,9 @@ template <class Number> struct ReachLayer {
   std::vector<std::size_t> first; // where a state's counts begin
   std::vector<Number> counts;
   // For each state and each number of pieces in its range, the ways the kept rows above lead to
-  // it, as a long double: where they pass what a count holds, counting would only find out at
+  // it, as a double: where they pass what a count holds, counting would only find out at
   // the top.
-  std::vector<std::vector<long double>> ways;
+  std::vector<std::vector<double>> ways;
 };
 
 template <class Number> class ReachTable : public RowCompletions::Table {
@@ -309,12 +309,12 @@ private:
       allowed_ = std::min(MostSteps, 2 * MostSteps / static_cast<std::uint64_t>(side_) *
                                          static_cast<std::uint64_t>(x + 1));
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
-        const std::vector<long double>& ways = layer.ways[place];
+        const std::vector<double>& ways = layer.ways[place];
         const int from = layer.low[place];
         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
         const bool whole = Rows(x, place, [&](Mask set, Mask after, int low, int high) {
           const std::size_t next = Enter(below, after, low, high);
-          std::vector<long double>& into = below.ways[next];
+          std::vector<double>& into = below.ways[next];
           const int count = Bits(set);
           for (int pieces = std::max(from, low - count);
                pieces <= high - count && pieces - from < static_cast<int>(ways.size()); ++pieces) {
@@ -335,14 +335,14 @@ private:
     // A count kept for a state and pieces that some board reaches is at most the run's boards:
     // where those pass what Number holds, counting would only find out at the top.
     const ReachLayer<Number>& last = layers_.back();
-    long double boards = 0;
+    double boards = 0;
     for (std::size_t place = 0; place < last.states.size(); ++place) {
       if (last.low[place] <= target_ && target_ <= last.high[place]) {
         boards += last.ways[place][static_cast<std::size_t>(target_ - last.low[place])];
       }
     }
     constexpr int NumberBits = 8 * sizeof(Number);
-    const long double one = 1;
+    const double one = 1;
     return boards < std::ldexp(one, NumberBits - 1);
   }
 
@@ -356,16 +356,16 @@ private:
       layer.states.push_back(state);
       layer.low.push_back(low);
       layer.high.push_back(high);
-      layer.ways.emplace_back(static_cast<std::size_t>(high - low) + 1, 0.0L);
+      layer.ways.emplace_back(static_cast<std::size_t>(high - low) + 1, 0.0);
       return place;
     }
-    std::vector<long double>& ways = layer.ways[place];
+    std::vector<double>& ways = layer.ways[place];
     if (low < layer.low[place]) {
-      ways.insert(ways.begin(), static_cast<std::size_t>(layer.low[place] - low), 0.0L);
+      ways.insert(ways.begin(), static_cast<std::size_t>(layer.low[place] - low), 0.0);
       layer.low[place] = low;
     }
     if (high > layer.high[place]) {
-      ways.resize(static_cast<std::size_t>(high - layer.low[place]) + 1, 0.0L);
+      ways.resize(static_cast<std::size_t>(high - layer.low[place]) + 1, 0.0);
       layer.high[place] = high;
     }
     return place;
@@ -392,7 +392,7 @@ private:
         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
         const bool whole = Rows(x, place, [&](Mask set, Mask after, int /*low*/, int /*high*/) {
           const int count = Bits(set);
-          const std::vector<long double>& ways = layer.ways[place];
+          const std::vector<double>& ways = layer.ways[place];
           for (int pieces = low; pieces <= layer.high[place]; ++pieces) {
             // No board reaches the rest: left at 0, where it might not fit.
             fits = fits && (ways[static_cast<std::size_t>(pieces - low)] == 0 ||
