@@ -171,16 +171,9 @@ public:
     }
     const int x = cell / side_;
     const int y = cell % side_;
-    Mask state = 0;
-    Mask fixed = 0;
-    for (const int piece : pieces) {
-      const int distance = x - piece / side_;
-      if (distance == 0) {
-        fixed |= Mask{1} << (piece % side_);
-      } else if (distance <= rules_.reach()) {
-        state |= Mask{1} << ((distance - 1) * side_ + piece % side_);
-      }
-    }
+    const RowRules<Mask>::Prefix prefix = rules_.Split(pieces, x);
+    const Mask state = prefix.state; // named apart: the lambdas below take it
+    const Mask fixed = prefix.fixed;
     const int above = placed - Bits(fixed);
     if (y == 0) {
       return ToMpz(Find(x, state, above));

@@ -48,6 +48,24 @@ public:
   Mask Next(Mask state, Mask set) const {
     return (width_ >= Bits ? set : (state << width_) | set) & StateMask();
   }
+  // A prefix of pieces (board cells x * width + y, ascending) that ends in row x: the state of
+  // the rows above row x, the latest in the low bits, and row x's pieces.
+  struct Prefix {
+    Mask state = 0;
+    Mask fixed = 0;
+  };
+  Prefix Split(const std::vector<int>& pieces, int x) const {
+    Prefix prefix;
+    for (const int piece : pieces) {
+      const int distance = x - piece / width_;
+      if (distance == 0) {
+        prefix.fixed |= Mask{1} << (piece % width_);
+      } else if (distance <= reach_) {
+        prefix.state |= Mask{1} << ((distance - 1) * width_ + piece % width_);
+      }
+    }
+    return prefix;
+  }
   // The cells of the next row that the last reach rows (state, the latest in the low bits)
   // attack.
   Mask AttackedBelow(Mask state) const {

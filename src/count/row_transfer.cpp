@@ -215,17 +215,7 @@ public:
     const auto need = static_cast<std::size_t>(target_ - placed);
     const int x = cell / side_;
     const int y = cell % side_;
-    // The rows above row x, the latest in the low bits, and row x's fixed cells.
-    std::uint32_t state = 0;
-    std::uint32_t fixed = 0;
-    for (const int piece : pieces) {
-      const int distance = x - piece / side_;
-      if (distance == 0) {
-        fixed |= 1U << (piece % side_);
-      } else if (distance <= rules_.reach()) {
-        state |= 1U << ((distance - 1) * rules_.width() + piece % side_);
-      }
-    }
+    const auto [state, fixed] = rules_.Split(pieces, x);
     const auto& layer = layers_[static_cast<std::size_t>(x)];
     const int place = layer.index[state];
     if (place < 0) {
