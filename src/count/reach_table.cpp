@@ -1,6 +1,7 @@
-// Near the maximum, most states of the rows a step reaches can no longer lead to a board: the
-// transfer keeps only the states from which the target stays in reach by a bound on the rows
-// below them, found from the top down, and counts their completions from the bottom up.
+// Near either end (few pieces, or nearly the most the board holds), most states of the rows a
+// step reaches can no longer lead to a board: the transfer keeps only the states from which the
+// target stays in reach by a bound on the rows below them, found from the top down, and counts
+// their completions from the bottom up.
 #include "count/reach_table.h"
 
 #include <algorithm>
