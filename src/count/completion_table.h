@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <gmpxx.h>
+#include <optional>
 #include <vector>
 
 #include "count/count.h"
@@ -23,6 +24,22 @@ public:
     return Below(pieces, cell, nullptr);
   }
 };
+
+// Where a prefix of pieces (ascending cells) that ends at cell stops on a board of side side: the
+// row and column of cell; nothing where no board of target pieces has the prefix (more pieces
+// than the target, a cell off the board).
+struct PrefixEnd {
+  int x;
+  int y;
+};
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+inline std::optional<PrefixEnd> EndOf(const std::vector<int>& pieces, int cell, int side,
+                                      int target) {
+  if (static_cast<int>(pieces.size()) > target || cell < 0 || cell > side * side) {
+    return std::nullopt;
+  }
+  return PrefixEnd{cell / side, cell % side};
+}
 
 // Counts are kept in 128 bits while they fit, and redone in GMP where one does not.
 __extension__ using Wide = unsigned __int128;

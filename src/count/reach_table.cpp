@@ -25,35 +25,6 @@ using Mask = std::uint64_t;
 constexpr std::size_t MostStates = std::size_t{1} << 19;
 constexpr std::uint64_t MostSteps = std::uint64_t{1} << 25;
 
-int Bits(Mask mask) { return PopCount(mask); }
-
-// The most pieces the rows from x down can hold, for each x: no group of the kind's partitions
-// holds more than its capacity, nor more than its cells there.
-std::vector<int> RestBounds(const PieceRow& kind, int side) {
-  std::vector<int> rest(static_cast<std::size_t>(side) + 1, side * side);
-  for (int (*group)(int, int, int) : {kind.group, kind.crossGroup}) {
-    if (group == nullptr) {
-      continue;
-    }
-    std::vector<int> cells(static_cast<std::size_t>(side) * side, 0);
-    int bound = 0;
-    for (int x = side - 1; x >= 0; --x) {
-      for (int y = 0; y < side; ++y) {
-        int& held = cells[static_cast<std::size_t>(group(side, x, y))];
-        bound += held < kind.groupCapacity ? 1 : 0;
-        ++held;
-      }
-      rest[static_cast<std::size_t>(x)] = std::min(rest[static_cast<std::size_t>(x)], bound);
-    }
-  }
-  rest[static_cast<std::size_t>(side)] = 0;
-  for (int x = side - 1; x >= 0; --x) {
-    rest[static_cast<std::size_t>(x)] =
-        std::min(rest[static_cast<std::size_t>(x)], (side - x) * side);
-  }
-  return rest;
-}
-
 // The most pieces the rows from x down hold once the pieces of the rows above them (a state)
 // attack some of their cells: no group of the kind's partitions holds more than its capacity,
 // nor more than its cells there that no piece attacks.
@@ -85,7 +56,7 @@ public:
     for (const Partition& part : layers_[static_cast<std::size_t>(x)]) {
       int held = part.farther;
       for (const Near& near : part.near) {
-        held += std::min(capacity_, near.deeper + Bits(near.cells & ~attacked));
+        held += std::min(capacity_, near.deeper + PopCount(near.cells & ~attacked));
       }
       most = std::min(most, held);
     }
@@ -137,27 +108,30 @@ private:
 
 // The states above one row that some board keeps within reach of the target, each with the
 // range of the pieces above the row that can still reach it, and its counts over that range.
-template <class Number> struct ReachLayer {
+struct ReachLayer {
   std::unordered_map<Mask, std::size_t> index;
   std::vector<Mask> states;
   std::vector<int> low;
   std::vector<int> high;
   std::vector<std::size_t> first; // where a state's counts begin
-  std::vector<Number> counts;
+  std::vector<Wide> counts;
   // For each state and each number of pieces in its range, the ways the kept rows above lead to
   // it, as a double: where they pass what a count holds, counting would only find out at
   // the top.
   std::vector<std::vector<double>> ways;
 };
 
-template <class Number> class ReachTable : public RowCompletions::Table {
+class ReachTable : public RowCompletions::Table {
 public:
   ReachTable(const Case& puzzle, const std::atomic<bool>* stop)
       : rules_(puzzle.kind->attacks, puzzle.side), side_(puzzle.side), target_(puzzle.target),
-        rest_(RestBounds(*puzzle.kind, puzzle.side)), free_(*puzzle.kind, rules_, puzzle.side),
-        stop_(stop) {}
+        free_(*puzzle.kind, rules_, puzzle.side), stop_(stop) {
+    for (int x = 0; x <= side_; ++x) {
+      rest_.push_back(free_.Most(x, 0));
+    }
+  }
 
-  // False where the transfer would keep too much, a count does not fit in Number, or stop is
+  // False where the transfer would keep too much, a count does not fit in 128 bits, or stop is
   // set.
   bool Build() { return Survey() && Count() && !Stopped() && steps_ <= MostSteps; }
 
@@ -166,16 +140,17 @@ public:
     if (work != nullptr) {
       *work = 1;
     }
-    const int placed = static_cast<int>(pieces.size());
-    if (placed > target_ || cell < 0 || cell > side_ * side_) {
+    const std::optional<PrefixEnd> end = EndOf(pieces, cell, side_, target_);
+    if (!end) {
       return 0;
     }
-    const int x = cell / side_;
-    const int y = cell % side_;
+    const int x = end->x; // named apart, as state below: the lambdas take it
+    const int y = end->y;
+    const int placed = static_cast<int>(pieces.size());
     const RowRules<Mask>::Prefix prefix = rules_.Split(pieces, x);
     const Mask state = prefix.state; // named apart: the lambdas below take it
     const Mask fixed = prefix.fixed;
-    const int above = placed - Bits(fixed);
+    const int above = placed - PopCount(fixed);
     if (y == 0) {
       return ToMpz(Find(x, state, above));
     }
@@ -189,7 +164,7 @@ public:
     Sets(rules_, open, fixed, below(fixed),
          {left - rest_[static_cast<std::size_t>(x) + 1], left, left}, below, steps,
          [&](Mask set, int /*most*/) {
-           total += ToMpz(Find(x + 1, rules_.Next(state, set), above + Bits(set)));
+           total += ToMpz(Find(x + 1, rules_.Next(state, set), above + PopCount(set)));
            return true;
          });
     if (work != nullptr) {
@@ -201,15 +176,15 @@ public:
 private:
   // The count kept for state above row x with pieces above it, 0 where none is kept.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  Number Find(int x, Mask state, int pieces) const {
-    const ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+  Wide Find(int x, Mask state, int pieces) const {
+    const ReachLayer& layer = layers_[static_cast<std::size_t>(x)];
     const auto found = layer.index.find(state);
     if (found == layer.index.end()) {
-      return Number(0);
+      return Wide(0);
     }
     const std::size_t place = found->second;
     if (pieces < layer.low[place] || pieces > layer.high[place]) {
-      return Number(0);
+      return Wide(0);
     }
     return layer.counts[layer.first[place] + static_cast<std::size_t>(pieces - layer.low[place])];
   }
@@ -222,7 +197,7 @@ private:
     int fewest = target_ - most;
     int inRows = 0;
     for (int distance = 1; distance <= rules_.reach() && distance <= x; ++distance) {
-      inRows += Bits((state >> ((distance - 1) * side_)) & rules_.full());
+      inRows += PopCount((state >> ((distance - 1) * side_)) & rules_.full());
       fewest = std::max(fewest, target_ - rest_[static_cast<std::size_t>(x - distance)] + inRows);
     }
     return fewest;
@@ -243,9 +218,9 @@ private:
   static bool Sets(const RowRules<Mask>& rules, Mask open, Mask chosen, int most, const Span& span,
                    const Below& below, std::uint64_t& steps, const Visit& visit) {
     ++steps;
-    const int taken = Bits(chosen);
-    if (taken + Bits(open) < span.need || taken > span.room ||
-        taken + Bits(open) + most < span.least) {
+    const int taken = PopCount(chosen);
+    if (taken + PopCount(open) < span.need || taken > span.room ||
+        taken + PopCount(open) + most < span.least) {
       return true;
     }
     if (open == 0 || taken == span.room) {
@@ -261,7 +236,7 @@ private:
   // in reach: visit(set, after, low, high), the pieces above row x + 1 in [low, high], until
   // visit returns false.
   template <class Visit> bool Rows(int x, std::size_t place, const Visit& visit) {
-    const ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+    const ReachLayer& layer = layers_[static_cast<std::size_t>(x)];
     const Mask state = layer.states[place];
     const Mask open = rules_.full() & ~rules_.AttackedBelow(state);
     const int high = layer.high[place];
@@ -270,7 +245,7 @@ private:
     return Sets(rules_, open, 0, below(0), {need, target_ - layer.low[place], target_ - high},
                 below, steps_, [&](Mask set, int most) {
                   const Mask after = rules_.Next(state, set);
-                  const int count = Bits(set);
+                  const int count = PopCount(set);
                   const int low = std::max(layer.low[place] + count, Fewest(x + 1, after, most));
                   const bool more = low > std::min(high + count, target_) ||
                                     visit(set, after, low, std::min(high + count, target_));
@@ -285,18 +260,18 @@ private:
     Enter(layers_[0], 0, 0, 0);
     layers_[0].ways[0][0] = 1;
     for (int x = 0; x <= side_; ++x) {
-      ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+      ReachLayer& layer = layers_[static_cast<std::size_t>(x)];
       for (std::size_t place = 0; place < layer.states.size(); ++place) {
         layer.first.push_back(layer.counts.size());
         layer.counts.resize(layer.counts.size() +
                                 static_cast<std::size_t>(layer.high[place] - layer.low[place] + 1),
-                            Number(0));
+                            Wide(0));
       }
       kept_ += layer.states.size();
       if (x == side_) {
         break;
       }
-      ReachLayer<Number>& below = layers_[static_cast<std::size_t>(x) + 1];
+      ReachLayer& below = layers_[static_cast<std::size_t>(x) + 1];
       // Far from either end every row keeps about as many states, and takes about as long: a
       // row may take twice its share of the allowance, and the rows so far no more than theirs,
       // so that such a transfer gives up early rather than at the allowance's end.
@@ -309,7 +284,7 @@ private:
         const bool whole = Rows(x, place, [&](Mask set, Mask after, int low, int high) {
           const std::size_t next = Enter(below, after, low, high);
           std::vector<double>& into = below.ways[next];
-          const int count = Bits(set);
+          const int count = PopCount(set);
           for (int pieces = std::max(from, low - count);
                pieces <= high - count && pieces - from < static_cast<int>(ways.size()); ++pieces) {
             into[static_cast<std::size_t>(pieces + count - below.low[next])] +=
@@ -327,23 +302,23 @@ private:
       }
     }
     // A count kept for a state and pieces that some board reaches is at most the run's boards:
-    // where those pass what Number holds, counting would only find out at the top.
-    const ReachLayer<Number>& last = layers_.back();
+    // where those pass what 128 bits hold, counting would only find out at the top.
+    const ReachLayer& last = layers_.back();
     double boards = 0;
     for (std::size_t place = 0; place < last.states.size(); ++place) {
       if (last.low[place] <= target_ && target_ <= last.high[place]) {
         boards += last.ways[place][static_cast<std::size_t>(target_ - last.low[place])];
       }
     }
-    constexpr int NumberBits = 8 * sizeof(Number);
+    constexpr int WideBits = 8 * sizeof(Wide);
     const double one = 1;
-    return boards < std::ldexp(one, NumberBits - 1);
+    return boards < std::ldexp(one, WideBits - 1);
   }
 
   // Enters state in layer with pieces above the row in [low, high], or widens its range there
   // to hold them; returns its place.
   // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-  static std::size_t Enter(ReachLayer<Number>& layer, Mask state, int low, int high) {
+  static std::size_t Enter(ReachLayer& layer, Mask state, int low, int high) {
     const auto [found, entered] = layer.index.emplace(state, layer.states.size());
     const std::size_t place = found->second;
     if (entered) {
@@ -366,26 +341,26 @@ private:
   }
 
   // Their completions, from the bottom up: past the last row, the board is whole where it
-  // holds the target. False where a count does not fit in Number, or stop is set.
+  // holds the target. False where a count does not fit in 128 bits, or stop is set.
   bool Count() {
-    ReachLayer<Number>& last = layers_.back();
+    ReachLayer& last = layers_.back();
     for (std::size_t place = 0; place < last.states.size(); ++place) {
       if (last.low[place] <= target_ && target_ <= last.high[place]) {
         last.counts[last.first[place] + static_cast<std::size_t>(target_ - last.low[place])] =
-            Number(1);
+            Wide(1);
       }
     }
     steps_ = 0;
     allowed_ = MostSteps;
     bool fits = true;
     for (int x = side_ - 1; x >= 0 && fits; --x) {
-      ReachLayer<Number>& layer = layers_[static_cast<std::size_t>(x)];
+      ReachLayer& layer = layers_[static_cast<std::size_t>(x)];
       for (std::size_t place = 0; place < layer.states.size() && fits; ++place) {
-        Number* into = &layer.counts[layer.first[place]];
+        Wide* into = &layer.counts[layer.first[place]];
         const int low = layer.low[place];
         // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
         const bool whole = Rows(x, place, [&](Mask set, Mask after, int /*low*/, int /*high*/) {
-          const int count = Bits(set);
+          const int count = PopCount(set);
           const std::vector<double>& ways = layer.ways[place];
           for (int pieces = low; pieces <= layer.high[place]; ++pieces) {
             // No board reaches the rest: left at 0, where it might not fit.
@@ -405,13 +380,13 @@ private:
   RowRules<Mask> rules_;
   int side_;
   int target_;
-  std::vector<int> rest_; // the most pieces the rows from each row down hold
-  FreeBound free_;        // the same, with the cells the rows above attack left out
+  FreeBound free_;        // the most pieces the rows from a row down hold below a state
+  std::vector<int> rest_; // the same below no piece, by row
   const std::atomic<bool>* stop_;
   std::uint64_t steps_ = 0;
   std::uint64_t allowed_ = MostSteps; // the steps the rows surveyed so far may take
   std::size_t kept_ = 0;              // the states of the rows surveyed
-  std::vector<ReachLayer<Number>> layers_;
+  std::vector<ReachLayer> layers_;
 };
 
 } // namespace
@@ -426,6 +401,6 @@ std::shared_ptr<const RowCompletions::Table> ReachCompletions(const Case& puzzle
   }
   // Counts past 128 bits are left to other means too: redone in GMP they take several times
   // as long.
-  auto table = std::make_shared<ReachTable<Wide>>(puzzle, stop);
+  auto table = std::make_shared<ReachTable>(puzzle, stop);
   return table->Build() ? table : nullptr;
 }

@@ -208,13 +208,12 @@ public:
     if (work != nullptr) {
       *work = cell % side_ == 0 ? 1 : rowSets_.size();
     }
-    const int placed = static_cast<int>(pieces.size());
-    if (placed > target_ || cell < 0 || cell > side_ * side_) {
+    const std::optional<PrefixEnd> end = EndOf(pieces, cell, side_, target_);
+    if (!end) {
       return 0;
     }
-    const auto need = static_cast<std::size_t>(target_ - placed);
-    const int x = cell / side_;
-    const int y = cell % side_;
+    const auto need = static_cast<std::size_t>(target_) - pieces.size();
+    const auto [x, y] = *end;
     const auto [state, fixed] = rules_.Split(pieces, x);
     const auto& layer = layers_[static_cast<std::size_t>(x)];
     const int place = layer.index[state];
