@@ -97,9 +97,7 @@ std::vector<long double> SampleDiagonals(const Job& job) {
 }
 
 BelowEstimate DiagonalsBelow(const Case& puzzle, const Below& prefix) {
-  DiagonalModel model(puzzle.side);
-  const DiagonalModel::State start = model.From(prefix.pieces, prefix.cell);
-  return RunBelow(model, start, puzzle.target - static_cast<int>(prefix.pieces.size()), prefix);
+  return RunBelow(DiagonalModel(puzzle.side), puzzle, prefix);
 }
 
 } // namespace walk

@@ -139,9 +139,7 @@ std::vector<long double> SampleSteps(const Job& job, bool squares) {
 }
 
 BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix) {
-  StepModel model(puzzle.kind->attacks, puzzle.side, squares);
-  const StepModel::State start = model.From(prefix.pieces, prefix.cell);
-  return RunBelow(model, start, puzzle.target - static_cast<int>(prefix.pieces.size()), prefix);
+  return RunBelow(StepModel(puzzle.kind->attacks, puzzle.side, squares), puzzle, prefix);
 }
 
 } // namespace walk

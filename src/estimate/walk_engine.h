@@ -243,11 +243,12 @@ private:
   std::vector<std::size_t> groupStart_;
 };
 
-// The boards below a prefix, by walks of model from the state start the prefix leaves, with
-// left pieces still to place: as many as the prefix's work allows, FewestWalks at least.
+// The boards below a prefix of puzzle, by walks of model kept to the cells past it (its From)
+// from the state the prefix leaves: as many as the prefix's work allows, FewestWalks at least.
 template <class Model>
-BelowEstimate RunBelow(const Model& model, const typename Model::State& start, int left,
-                       const Below& prefix) {
+BelowEstimate RunBelow(Model model, const Case& puzzle, const Below& prefix) {
+  const typename Model::State start = model.From(prefix.pieces, prefix.cell);
+  const int left = puzzle.target - static_cast<int>(prefix.pieces.size());
   if (left < 0 || model.Units() == 0) {
     const long double boards = left == 0 ? 1 : 0; // the prefix is a whole board, or none
     return {boards, 1};
