@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "board/chess_board.h"
+#include "count/boards_before.h"
 #include "count/count.h"
 #include "count/reach_table.h"
 #include "estimate/estimate_models.h"
 #include "main/dialogue.h"
 #include "parts/cut_points.h"
+#include "parts/sample_plan.h"
 #include "search/range.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -264,6 +266,48 @@ TEST(SizePart, CountedPartsAreEven) {
         EXPECT_GT(boards[part - 1], 0) << "part " << part;
         EXPECT_LE(boards[part - 1], 1.25L * mean) << "part " << part;
       }
+    }
+  }
+}
+
+// Where no count reaches below a prefix, one sample of the kind's walks cuts the run at its
+// boards. Tried on runs that are counted, each part holds about its share: none empty and none
+// above 1.5 times the mean, as 2, 8 and 64 parts (horses, kings below their maximum, a few
+// kings on a wide board, elephants), and the parts' estimates sum to the count. A quarter of the
+// program's planning keeps the sanitized runs short.
+TEST(SamplePlan, PartsHoldTheirShareOfCountedRuns) {
+  constexpr double Effort = 0.25;
+  for (const PartCase& c :
+       {PartCase{4, 10, 30}, PartCase{2, 16, 40}, PartCase{2, 24, 3}, PartCase{5, 8, 12}}) {
+    const Case puzzle{&Row(c), c.side, c.target};
+    const mpz_class count = *CountExactly(puzzle);
+    const std::optional<BoardsBefore> before = BoardsBefore::Make(puzzle);
+    for (const int parts : {2, 8, 64}) {
+      SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
+      const std::optional<PartPlan> plan = plan::SamplePlan(puzzle, parts, 2, Effort);
+      ASSERT_TRUE(plan.has_value());
+      long double estimates = 0;
+      for (int part = 1; part <= parts; ++part) {
+        const BoardRange range = PartRange(*plan, part);
+        mpz_class boards = 0;
+        if (before) {
+          boards = (range.to ? before->Before(*range.to) : count) -
+                   (range.from ? before->Before(*range.from) : mpz_class(0));
+        } else {
+          unsigned long walked = 0;
+          EXPECT_TRUE(Walk(puzzle, range, {}, [&walked](const Board& /*board*/) {
+            ++walked;
+            return true;
+          }));
+          boards = walked;
+        }
+        const Sizing size = SizePart(*plan, part);
+        EXPECT_EQ(size.form, SizingForm::About) << "part " << part;
+        EXPECT_GT(boards, 0) << "part " << part;
+        EXPECT_LE(ToLongDouble(boards) * parts, 1.5L * ToLongDouble(count)) << "part " << part;
+        estimates += size.estimate;
+      }
+      EXPECT_NEAR(static_cast<double>(estimates / ToLongDouble(count)), 1.0, 1e-9);
     }
   }
 }

@@ -53,6 +53,11 @@ struct DiagonalModel : Defaults {
   void Place(State& state, int unit, int cell) const {
     state.used[units[unit].colour] |= Mask{1} << cell;
   }
+  // The board cell, x * side + y, of the unit's cell-th rising diagonal.
+  int BoardCell(int unit, int cell) const {
+    const int sum = 2 * cell + units[unit].colour;
+    return (sum + units[unit].difference) / 2 * side + (sum - units[unit].difference) / 2;
+  }
 
   // Below a prefix: the pieces on the board's cells before first, the rest open. A diagonal
   // keeps the rising ones it crosses from first on; one that a piece stands on is decided, as
@@ -89,7 +94,27 @@ struct DiagonalModel : Defaults {
   }
 };
 
+// The diagonals' walks, each keeping the board it lays.
+struct DiagonalRecord : DiagonalModel {
+  struct State {
+    DiagonalModel::State lines;
+    Rows rows{};
+  };
+  using DiagonalModel::DiagonalModel;
+  Mask Free(const State& state, int unit) const { return DiagonalModel::Free(state.lines, unit); }
+  void Place(State& state, int unit, int cell) const {
+    DiagonalModel::Place(state.lines, unit, cell);
+    const int laid = BoardCell(unit, cell);
+    state.rows[laid / side] |= Mask{1} << (laid % side);
+  }
+  static const Rows& Board(const State& state) { return state.rows; }
+};
+
 } // namespace
+
+std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, double work, int threads) {
+  return SampleAll(DiagonalRecord(puzzle.side), puzzle, work, threads);
+}
 
 std::vector<long double> SampleDiagonals(const Job& job) {
   const DiagonalModel model(job.side);

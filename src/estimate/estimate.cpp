@@ -32,20 +32,60 @@ std::vector<long double> Sample(const walk::Job& job) {
 
 } // namespace
 
-std::optional<walk::BelowEstimate> walk::UnitsBelow(const Case& puzzle, const Below& prefix) {
+namespace {
+
+// The units of the kind's estimate where they keep to a prefix and lay boards: kings below
+// their maximum, horses, elephants.
+enum class Units { None, Diagonals, Squares, JumpPairs };
+
+Units UnitsOf(const Case& puzzle) {
   const PieceRow& kind = *puzzle.kind;
+  if (puzzle.side <= 0 || puzzle.side > MaskBits) {
+    return Units::None;
+  }
   switch (kind.estimate) {
   case EstimateKind::Diagonals:
-    return DiagonalsBelow(puzzle, prefix);
+    return Units::Diagonals;
   case EstimateKind::Squares:
-    if (puzzle.target == kind.maximum(puzzle.side)) {
-      return std::nullopt;
-    }
-    return StepsBelow(puzzle, true, prefix);
+    return puzzle.target == kind.maximum(puzzle.side) ? Units::None : Units::Squares;
   case EstimateKind::JumpPairs:
-    return StepsBelow(puzzle, false, prefix);
+    return Units::JumpPairs;
   case EstimateKind::Rows:
   case EstimateKind::Queens:
+    break;
+  }
+  return Units::None;
+}
+
+} // namespace
+
+std::optional<walk::BelowEstimate> walk::UnitsBelow(const Case& puzzle, const Below& prefix) {
+  switch (UnitsOf(puzzle)) {
+  case Units::Diagonals:
+    return DiagonalsBelow(puzzle, prefix);
+  case Units::Squares:
+    return StepsBelow(puzzle, true, prefix);
+  case Units::JumpPairs:
+    return StepsBelow(puzzle, false, prefix);
+  case Units::None:
+    break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<walk::WeighedBoard>> walk::SampleBoards(const Case& puzzle, double work,
+                                                                  int threads) {
+  if (puzzle.target <= 0) {
+    return std::nullopt;
+  }
+  switch (UnitsOf(puzzle)) {
+  case Units::Diagonals:
+    return DiagonalBoards(puzzle, work, threads);
+  case Units::Squares:
+    return StepBoards(puzzle, true, work, threads);
+  case Units::JumpPairs:
+    return StepBoards(puzzle, false, work, threads);
+  case Units::None:
     break;
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The estimate's walk models, one a file, each run by the engine: the sixteen runs' estimates.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/limits.h"
 #include "rules/case.h"
 #include "rules/rules.h"
 
@@ -109,6 +111,25 @@ BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix);
 
 // The same by the falling diagonals of SampleDiagonals.
 BelowEstimate DiagonalsBelow(const Case& puzzle, const Below& prefix);
+
+// A board the walks laid, as its rows' bits (y in row x at bit y of rows[x]), and its weight:
+// the weights of all the boards a sample draws sum to its estimate of the run's boards.
+struct WeighedBoard {
+  std::array<std::uint64_t, MaskBits> rows;
+  long double weight;
+};
+
+// Boards drawn by the walks of the kind's own estimate, its units taken in an order that
+// decides the board's first cells last (kings below their maximum and horses: the bands from
+// the last up; elephants: the longest diagonals last), so that the walks' boards differ most
+// where the order of boards does. work bounds the cells walked; threads share the runs, which
+// change nothing. Nothing for the kinds whose units do not reach (queens, rooks, kings at
+// their maximum) or past 64 x 64.
+std::optional<std::vector<WeighedBoard>> SampleBoards(const Case& puzzle, double work, int threads);
+
+// The same by the units of SampleSteps and of SampleDiagonals.
+std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, double work, int threads);
+std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, double work, int threads);
 
 // The boards below prefix by the units of the kind's own estimate, for the kinds whose units
 // are kept to a prefix (kings below their maximum, horses, elephants); nothing for the others.

@@ -16,7 +16,7 @@ namespace {
 // cell its steps reach holds a piece.
 struct StepModel : Defaults {
   struct State {
-    std::array<Mask, MaskBits> rows{};
+    Rows rows{};
   };
   static constexpr int MostCells = 4;
   struct Unit {
@@ -26,17 +26,25 @@ struct StepModel : Defaults {
   int side;
   std::vector<Unit> units;
   std::vector<bool> bandEnds; // the walks are resampled after these units
+  bool everyUnit;             // or after every unit
   int steps;
   std::vector<std::vector<int>> reach; // per cell x * 64 + y, the cells its steps reach
 
-  // squares: units are 2 x 2 squares (kings), else pairs of cells a jump joins (horses).
-  StepModel(const AttackSet& set, int side, bool squares)
-      : side(side), steps(set.count), reach(static_cast<std::size_t>(MaskBits) * side) {
-    for (int x = 0; x < side; x += 2) {
+  // squares: units are 2 x 2 squares (kings), else pairs of cells a jump joins (horses);
+  // upward: the bands from the last one up, each from its end.
+  StepModel(const AttackSet& set, int side, bool squares, bool upward = false)
+      : side(side), everyUnit(upward), steps(set.count),
+        reach(static_cast<std::size_t>(MaskBits) * side) {
+    for (int band = 0; band < side / 2; ++band) {
+      const std::size_t first = units.size();
+      const int x = upward ? side - 2 - 2 * band : 2 * band;
       if (squares) {
         AddSquares(x);
       } else {
         AddJumpPairs(x);
+      }
+      if (upward) {
+        std::reverse(units.begin() + static_cast<std::ptrdiff_t>(first), units.end());
       }
       bandEnds.resize(units.size(), false);
       bandEnds.back() = true;
@@ -73,7 +81,7 @@ struct StepModel : Defaults {
   static int Cell(int x, int y) { return x * MaskBits + y; }
   int Units() const { return static_cast<int>(units.size()); }
   double UnitCost() const { return StepCost + static_cast<double>(units[0].count * steps); }
-  bool Checkpoint(int unit) const { return bandEnds[unit]; }
+  bool Checkpoint(int unit) const { return everyUnit || bandEnds[unit]; }
   Mask Free(const State& state, int unit) const {
     const Unit& cells = units[unit];
     Mask free = 0;
@@ -89,6 +97,7 @@ struct StepModel : Defaults {
     return free;
   }
   void Place(State& state, int unit, int index) const { Lay(state, units[unit].cells[index]); }
+  static const Rows& Board(const State& state) { return state.rows; }
   static void Lay(State& state, int cell) {
     state.rows[cell / MaskBits] |= Mask{1} << (cell % MaskBits);
   }
@@ -136,6 +145,11 @@ struct StepModel : Defaults {
 std::vector<long double> SampleSteps(const Job& job, bool squares) {
   const StepModel model(job.kind->attacks, job.side, squares);
   return RunAll(model, job, job.target);
+}
+
+std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, double work, int threads) {
+  const StepModel model(puzzle.kind->attacks, puzzle.side, squares, true);
+  return SampleAll(model, puzzle, work, threads);
 }
 
 BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix) {

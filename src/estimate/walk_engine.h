@@ -76,6 +76,13 @@ public:
     return total / static_cast<long double>(now_.size());
   }
 
+  // After an estimate: each walk's state and weight, the weights' mean the estimate.
+  template <class Visit> void ForEachWalk(const Visit& visit) const {
+    for (const Walk& walk : now_) {
+      visit(walk.state, walk.weight);
+    }
+  }
+
 private:
   struct Walk {
     typename Model::State state;
@@ -266,6 +273,50 @@ inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replic
   std::array<std::uint32_t, 2> words{};
   seq.generate(words.begin(), words.end());
   return (std::uint64_t{words[0]} << (MaskBits / 2)) | words[1];
+}
+
+// The boards the runs of model lay, each run seeded apart from the estimate's, its walks as many
+// as work allows for all runs, within the bytes they may keep; shared among threads. The
+// boards are in the order of the runs, so that the sample does not depend on their number.
+template <class Model>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, double work,
+                                    int threads) {
+  constexpr double MostBoards = MostBytes / sizeof(WeighedBoard);
+  const double walkCells = model.Units() * model.UnitCost();
+  const auto walks = static_cast<std::size_t>(std::clamp(
+      work / Replicates / walkCells, static_cast<double>(FewestWalks), MostBoards / Replicates));
+  std::vector<std::vector<WeighedBoard>> runs(Replicates);
+  threads = std::clamp(threads, 1, Replicates);
+  OnThreads(threads, [&](int first) {
+    for (int replicate = first; replicate < Replicates; replicate += threads) {
+      const std::uint64_t seed =
+          Seed(*puzzle.kind, puzzle.side, puzzle.target, Replicates + replicate);
+      Run<Model> run(model, puzzle.target, walks, seed, nullptr);
+      const long double estimate = run.Estimate();
+      if (estimate == 0) {
+        continue;
+      }
+      const long double share = 1 / (estimate * static_cast<long double>(walks));
+      run.ForEachWalk([&](const typename Model::State& state, long double weight) {
+        if (weight > 0) {
+          runs[static_cast<std::size_t>(replicate)].push_back({model.Board(state), weight * share});
+        }
+      });
+    }
+  });
+  std::vector<WeighedBoard> boards;
+  long double drawn = 0; // the runs that laid a board
+  for (const std::vector<WeighedBoard>& run : runs) {
+    drawn += run.empty() ? 0 : 1;
+  }
+  for (std::vector<WeighedBoard>& run : runs) {
+    for (WeighedBoard& board : run) {
+      board.weight /= drawn;
+      boards.push_back(board);
+    }
+  }
+  return boards;
 }
 
 // The runs of model, shared among the job's threads (each run's seed is its own, so the

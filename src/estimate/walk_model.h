@@ -1,6 +1,7 @@
 // What a walk model tells the estimate's engine, with the defaults most models keep.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -51,6 +52,9 @@ inline double Uniform(std::mt19937_64& random) {
 }
 
 inline int Bits(Mask mask) { return PopCount(mask); }
+
+// The rows of a board a walk laid, as bits (y in row x at bit y of rows[x]).
+using Rows = std::array<Mask, MaskBits>;
 
 inline Mask LowBits(int count) { return count >= MaskBits ? ~Mask{0} : (Mask{1} << count) - 1; }
 

@@ -5,6 +5,7 @@
 
 #include "parts/planner.h"
 #include "parts/rounds.h"
+#include "parts/sample_plan.h"
 #include "parts/walk_plan.h"
 
 namespace {
@@ -63,6 +64,14 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   const PrefixSize& run = nodes[0].size;
   if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= plan::WalkPlanBoards)) {
     if (std::optional<PartPlan> plan = plan::WalkPlan(puzzle, parts)) {
+      return std::move(*plan);
+    }
+  }
+  // Where no count reaches below a prefix, the boards of one sample of the kind's walks cut
+  // the run: estimates of the prefixes a split makes, each from walks of its own, err too far
+  // apart on large boards.
+  if (!planner.CountsEveryPrefix() && !run.exact) {
+    if (std::optional<PartPlan> plan = plan::SamplePlan(puzzle, parts, threads, effort)) {
       return std::move(*plan);
     }
   }
