@@ -271,16 +271,18 @@ TEST(SizePart, CountedPartsAreEven) {
 }
 
 // Where no count reaches below a prefix, one sample of the kind's walks cuts the run at its
-// boards. Tried on runs that are counted, each part holds about its share: none empty and none
-// above 1.5 times the mean, as 2, 8 and 64 parts (horses, kings below their maximum, a few
-// kings on a wide board, elephants), and the parts' estimates sum to the count. A quarter of the
-// program's planning keeps the sanitized runs short.
+// boards. Tried on runs that are counted or walked, each part holds about its share: none empty
+// and none above 1.5 times the mean, as 2, 8 and 64 parts (horses, kings below their maximum, a
+// few kings on a wide board, elephants, queens well below their maximum and one short of it),
+// and the parts' estimates sum to the count, or within 2% of the walk's count where only an
+// estimate sizes the run. A quarter of the program's planning keeps the sanitized runs short.
 TEST(SamplePlan, PartsHoldTheirShareOfCountedRuns) {
   constexpr double Effort = 0.25;
-  for (const PartCase& c :
-       {PartCase{4, 10, 30}, PartCase{2, 16, 40}, PartCase{2, 24, 3}, PartCase{5, 8, 12}}) {
+  for (const PartCase& c : {PartCase{4, 10, 30}, PartCase{2, 16, 40}, PartCase{2, 24, 3},
+                            PartCase{5, 8, 12}, PartCase{1, 10, 5}, PartCase{1, 10, 9}}) {
     const Case puzzle{&Row(c), c.side, c.target};
-    const mpz_class count = *CountExactly(puzzle);
+    const std::optional<mpz_class> counted = CountExactly(puzzle);
+    const mpz_class count = counted ? *counted : mpz_class(Walked(Row(c), c.side, c.target));
     const std::optional<BoardsBefore> before = BoardsBefore::Make(puzzle);
     for (const int parts : {2, 8, 64}) {
       SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
@@ -307,7 +309,7 @@ TEST(SamplePlan, PartsHoldTheirShareOfCountedRuns) {
         EXPECT_LE(ToLongDouble(boards) * parts, 1.5L * ToLongDouble(count)) << "part " << part;
         estimates += size.estimate;
       }
-      EXPECT_NEAR(static_cast<double>(estimates / ToLongDouble(count)), 1.0, 1e-9);
+      EXPECT_NEAR(static_cast<double>(estimates / ToLongDouble(count)), 1.0, counted ? 1e-9 : 0.02);
     }
   }
 }

@@ -34,9 +34,9 @@ std::vector<long double> Sample(const walk::Job& job) {
 
 namespace {
 
-// The units of the kind's estimate where they keep to a prefix and lay boards: kings below
-// their maximum, horses, elephants.
-enum class Units { None, Diagonals, Squares, JumpPairs };
+// The units of the kind's estimate that lay boards: kings below their maximum, horses and
+// elephants, whose units keep to a prefix too, and queens below their maximum, a row at a time.
+enum class Units { None, Diagonals, Squares, JumpPairs, Rows };
 
 Units UnitsOf(const Case& puzzle) {
   const PieceRow& kind = *puzzle.kind;
@@ -50,8 +50,11 @@ Units UnitsOf(const Case& puzzle) {
     return puzzle.target == kind.maximum(puzzle.side) ? Units::None : Units::Squares;
   case EstimateKind::JumpPairs:
     return Units::JumpPairs;
-  case EstimateKind::Rows:
   case EstimateKind::Queens:
+    // At the maximum every row holds a queen, and walks that take the rows in order die out
+    // where the tightest row first does not: their boards are too few.
+    return puzzle.target < kind.maximum(puzzle.side) ? Units::Rows : Units::None;
+  case EstimateKind::Rows:
     break;
   }
   return Units::None;
@@ -67,6 +70,7 @@ std::optional<walk::BelowEstimate> walk::UnitsBelow(const Case& puzzle, const Be
     return StepsBelow(puzzle, true, prefix);
   case Units::JumpPairs:
     return StepsBelow(puzzle, false, prefix);
+  case Units::Rows:
   case Units::None:
     break;
   }
@@ -85,6 +89,8 @@ std::optional<std::vector<walk::WeighedBoard>> walk::SampleBoards(const Case& pu
     return StepBoards(puzzle, true, work, threads);
   case Units::JumpPairs:
     return StepBoards(puzzle, false, work, threads);
+  case Units::Rows:
+    return RowBoards(puzzle, work, threads);
   case Units::None:
     break;
   }

@@ -121,15 +121,17 @@ struct WeighedBoard {
 
 // Boards drawn by the walks of the kind's own estimate, its units taken in an order that
 // decides the board's first cells last (kings below their maximum and horses: the bands from
-// the last up; elephants: the longest diagonals last), so that the walks' boards differ most
-// where the order of boards does. work bounds the cells walked; threads share the runs, which
-// change nothing. Nothing for the kinds whose units do not reach (queens, rooks, kings at
-// their maximum) or past 64 x 64.
+// the last up; elephants: the longest diagonals last; queens below their maximum: the rows
+// from the last up), so that the walks' boards differ most where the order of boards does.
+// work bounds the cells walked; threads share the runs, which change nothing. Nothing for
+// rooks, whose prefixes are counted, kings and queens at their maximum, or past 64 x 64.
 std::optional<std::vector<WeighedBoard>> SampleBoards(const Case& puzzle, double work, int threads);
 
 // The same by the units of SampleSteps and of SampleDiagonals.
 std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, double work, int threads);
 std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, double work, int threads);
+// Queens below the maximum, a row at a time as rooks are walked, the rows from the last up.
+std::vector<WeighedBoard> RowBoards(const Case& puzzle, double work, int threads);
 
 // The boards below prefix by the units of the kind's own estimate, for the kinds whose units
 // are kept to a prefix (kings below their maximum, horses, elephants); nothing for the others.

@@ -27,7 +27,8 @@ struct RowModel : Defaults {
   Mask Free(const State& state, int /*unit*/) const {
     return LowBits(side) & ~(state.columns | state.falling | state.rising);
   }
-  static void Place(State& state, int /*unit*/, int cell) {
+  static void Place(State& state, int /*unit*/, int cell) { Place(state, cell); }
+  static void Place(State& state, int cell) {
     const Mask bit = Mask{1} << cell;
     state.columns |= bit;
     state.falling |= bit;
@@ -44,7 +45,27 @@ struct RowModel : Defaults {
   }
 };
 
+// Queens' rows from the last up, each walk keeping the board it lays: the lines cross the rows
+// alike either way, so unit u is the board's row side - 1 - u.
+struct RowRecord : RowModel {
+  struct State {
+    RowModel::State lines;
+    Rows rows{};
+  };
+  Mask Free(const State& state, int unit) const { return RowModel::Free(state.lines, unit); }
+  void Place(State& state, int unit, int cell) const {
+    RowModel::Place(state.lines, cell);
+    state.rows[side - 1 - unit] |= Mask{1} << cell;
+  }
+  void Next(State& state) const { RowModel::Next(state.lines); }
+  static const Rows& Board(const State& state) { return state.rows; }
+};
+
 } // namespace
+
+std::vector<WeighedBoard> RowBoards(const Case& puzzle, double work, int threads) {
+  return SampleAll(RowRecord{{{}, puzzle.side, true}}, puzzle, work, threads);
+}
 
 std::vector<long double> SampleRows(const Job& job, bool diagonals) {
   const RowModel model{{}, job.side, diagonals};
