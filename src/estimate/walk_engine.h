@@ -310,11 +310,17 @@ std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, doub
   for (const std::vector<WeighedBoard>& run : runs) {
     drawn += run.empty() ? 0 : 1;
   }
+  std::size_t laid = 0;
+  for (const std::vector<WeighedBoard>& run : runs) {
+    laid += run.size();
+  }
+  boards.reserve(laid);
   for (std::vector<WeighedBoard>& run : runs) {
     for (WeighedBoard& board : run) {
       board.weight /= drawn;
       boards.push_back(board);
     }
+    std::vector<WeighedBoard>().swap(run); // the run's boards are held once
   }
   return boards;
 }
