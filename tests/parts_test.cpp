@@ -314,6 +314,32 @@ TEST(SamplePlan, PartsHoldTheirShareOfCountedRuns) {
   }
 }
 
+// Runs no count reaches below a prefix, on the largest boards, where prefixes estimated each
+// by walks of their own left parts empty or holding several times the mean: every part has
+// boards by its estimate, and none above 1.5 times the mean.
+TEST(SamplePlan, CutsTheLargestEstimatedRunsEvenly) {
+  constexpr double Effort = 0.25;
+  for (const PartCase& c : {PartCase{2, 64, 512}, PartCase{4, 48, 288}, PartCase{5, 64, 2},
+                            PartCase{5, 64, 31}, PartCase{1, 64, 16}}) {
+    for (const int parts : {4, 16}) {
+      SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
+      const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, parts, 2, false, Effort);
+      std::vector<long double> estimates;
+      for (int part = 1; part <= parts; ++part) {
+        const Sizing size = SizePart(plan, part);
+        EXPECT_EQ(size.form, SizingForm::About) << "part " << part;
+        EXPECT_GT(size.boards, 0) << "part " << part << " holds no board the sample laid";
+        estimates.push_back(size.estimate);
+      }
+      long double total = 0;
+      for (const long double estimate : estimates) {
+        total += estimate;
+      }
+      EXPECT_LE(*std::max_element(estimates.begin(), estimates.end()) * parts, 1.5L * total);
+    }
+  }
+}
+
 // Kinds that attack nearby rows alone count the boards below any prefix exactly, prefixes
 // that end inside a row as well: against the boards of the whole run that share the prefix.
 TEST(RowCompletions, CountTheBoardsThatShareAPrefix) {
