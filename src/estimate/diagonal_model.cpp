@@ -112,8 +112,8 @@ struct DiagonalRecord : DiagonalModel {
 
 } // namespace
 
-std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, double work, int threads) {
-  return SampleAll(DiagonalRecord(puzzle.side), puzzle, work, threads);
+std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, const SampleSize& size, int threads) {
+  return SampleAll(DiagonalRecord(puzzle.side), puzzle, size, threads);
 }
 
 std::vector<long double> SampleDiagonals(const Job& job) {

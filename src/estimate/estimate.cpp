@@ -77,20 +77,20 @@ std::optional<walk::BelowEstimate> walk::UnitsBelow(const Case& puzzle, const Be
   return std::nullopt;
 }
 
-std::optional<std::vector<walk::WeighedBoard>> walk::SampleBoards(const Case& puzzle, double work,
-                                                                  int threads) {
+std::optional<std::vector<walk::WeighedBoard>>
+walk::SampleBoards(const Case& puzzle, const SampleSize& size, int threads) {
   if (puzzle.target <= 0) {
     return std::nullopt;
   }
   switch (UnitsOf(puzzle)) {
   case Units::Diagonals:
-    return DiagonalBoards(puzzle, work, threads);
+    return DiagonalBoards(puzzle, size, threads);
   case Units::Squares:
-    return StepBoards(puzzle, true, work, threads);
+    return StepBoards(puzzle, true, size, threads);
   case Units::JumpPairs:
-    return StepBoards(puzzle, false, work, threads);
+    return StepBoards(puzzle, false, size, threads);
   case Units::Rows:
-    return RowBoards(puzzle, work, threads);
+    return RowBoards(puzzle, size, threads);
   case Units::None:
     break;
   }

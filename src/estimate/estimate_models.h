@@ -119,19 +119,29 @@ struct WeighedBoard {
   long double weight;
 };
 
+// How many walks a sample takes: as many as work allows (cells), more where that lays fewer than
+// boards, within mostWork.
+struct SampleSize {
+  double work;
+  double mostWork;
+  std::size_t boards;
+};
+
 // Boards drawn by the walks of the kind's own estimate, its units taken in an order that
 // decides the board's first cells last (kings below their maximum and horses: the bands from
 // the last up; elephants: the longest diagonals last; queens below their maximum: the rows
 // from the last up), so that the walks' boards differ most where the order of boards does.
-// work bounds the cells walked; threads share the runs, which change nothing. Nothing for
+// size says how many walks; threads share the runs, which change nothing. Nothing for
 // rooks, whose prefixes are counted, kings and queens at their maximum, or past 64 x 64.
-std::optional<std::vector<WeighedBoard>> SampleBoards(const Case& puzzle, double work, int threads);
+std::optional<std::vector<WeighedBoard>> SampleBoards(const Case& puzzle, const SampleSize& size,
+                                                      int threads);
 
 // The same by the units of SampleSteps and of SampleDiagonals.
-std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, double work, int threads);
-std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, double work, int threads);
+std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, const SampleSize& size,
+                                     int threads);
+std::vector<WeighedBoard> DiagonalBoards(const Case& puzzle, const SampleSize& size, int threads);
 // Queens below the maximum, a row at a time as rooks are walked, the rows from the last up.
-std::vector<WeighedBoard> RowBoards(const Case& puzzle, double work, int threads);
+std::vector<WeighedBoard> RowBoards(const Case& puzzle, const SampleSize& size, int threads);
 
 // The boards below prefix by the units of the kind's own estimate, for the kinds whose units
 // are kept to a prefix (kings below their maximum, horses, elephants); nothing for the others.

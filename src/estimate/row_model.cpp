@@ -63,8 +63,8 @@ struct RowRecord : RowModel {
 
 } // namespace
 
-std::vector<WeighedBoard> RowBoards(const Case& puzzle, double work, int threads) {
-  return SampleAll(RowRecord{{{}, puzzle.side, true}}, puzzle, work, threads);
+std::vector<WeighedBoard> RowBoards(const Case& puzzle, const SampleSize& size, int threads) {
+  return SampleAll(RowRecord{{{}, puzzle.side, true}}, puzzle, size, threads);
 }
 
 std::vector<long double> SampleRows(const Job& job, bool diagonals) {

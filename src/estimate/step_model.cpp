@@ -147,9 +147,10 @@ std::vector<long double> SampleSteps(const Job& job, bool squares) {
   return RunAll(model, job, job.target);
 }
 
-std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, double work, int threads) {
+std::vector<WeighedBoard> StepBoards(const Case& puzzle, bool squares, const SampleSize& size,
+                                     int threads) {
   const StepModel model(puzzle.kind->attacks, puzzle.side, squares, true);
-  return SampleAll(model, puzzle, work, threads);
+  return SampleAll(model, puzzle, size, threads);
 }
 
 BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix) {

@@ -276,16 +276,17 @@ inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replic
 }
 
 // The boards the runs of model lay, each run seeded apart from the estimate's, its walks as many
-// as work allows for all runs, within the bytes they may keep; shared among threads. The
-// boards are in the order of the runs, so that the sample does not depend on their number.
+// as size asks for all runs, within the bytes they may keep; shared among threads. The boards
+// are in the order of the runs, so that the sample does not depend on their number.
 template <class Model>
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, double work,
+std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, const SampleSize& size,
                                     int threads) {
   constexpr double MostBoards = MostBytes / sizeof(WeighedBoard);
   const double walkCells = model.Units() * model.UnitCost();
-  const auto walks = static_cast<std::size_t>(std::clamp(
-      work / Replicates / walkCells, static_cast<double>(FewestWalks), MostBoards / Replicates));
+  const double wanted = std::min(std::max(size.work / walkCells, static_cast<double>(size.boards)),
+                                 size.mostWork / walkCells);
+  const auto walks = static_cast<std::size_t>(
+      std::clamp(wanted / Replicates, static_cast<double>(FewestWalks), MostBoards / Replicates));
   std::vector<std::vector<WeighedBoard>> runs(Replicates);
   threads = std::clamp(threads, 1, Replicates);
   OnThreads(threads, [&](int first) {

@@ -12,9 +12,11 @@ namespace plan {
 
 namespace {
 
-// The cells the sample's walks may take (about a second on the 2-core machine), and the
-// different boards it must lay for each part, so that a part's weight rests on many walks.
+// The cells the sample's walks take (about a second on the 2-core machine), and the different
+// boards it must lay for each part, so that a part's weight rests on many walks: many parts
+// take more walks, twice as many boards as that, within MostSampleCells.
 constexpr double SampleCells = 320e6;
+constexpr double MostSampleCells = 8 * SampleCells;
 constexpr std::size_t BoardsAPart = 16;
 
 using walk::WeighedBoard;
@@ -45,7 +47,10 @@ Placement PlacementOfRows(const WeighedBoard& board, int side) {
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, double effort) {
   std::optional<std::vector<WeighedBoard>> sample =
-      walk::SampleBoards(puzzle, effort * SampleCells, threads);
+      walk::SampleBoards(puzzle,
+                         {effort * SampleCells, effort * MostSampleCells,
+                          2 * BoardsAPart * static_cast<std::size_t>(parts)},
+                         threads);
   if (!sample) {
     return std::nullopt;
   }
