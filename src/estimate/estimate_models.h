@@ -112,8 +112,8 @@ BelowEstimate StepsBelow(const Case& puzzle, bool squares, const Below& prefix);
 // The same by the falling diagonals of SampleDiagonals.
 BelowEstimate DiagonalsBelow(const Case& puzzle, const Below& prefix);
 
-// A board the walks laid, as its rows' bits (y in row x at bit y of rows[x]), and its weight:
-// the weights of all the boards a sample draws sum to its estimate of the run's boards.
+// A board the walks laid, as its rows' bits (y in row x at bit y of rows[x]), and its weight,
+// the share of the run's boards it stands for: the weights of a sample's boards sum to 1.
 struct WeighedBoard {
   std::array<std::uint64_t, MaskBits> rows;
   long double weight;

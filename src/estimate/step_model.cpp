@@ -31,7 +31,8 @@ struct StepModel : Defaults {
   std::vector<std::vector<int>> reach; // per cell x * 64 + y, the cells its steps reach
 
   // squares: units are 2 x 2 squares (kings), else pairs of cells a jump joins (horses);
-  // upward: the bands from the last one up, each from its end.
+  // upward: the bands from the last one up, each from its end, the walks resampled after every
+  // unit (so that they stay apart in the cells decided last, the board's first).
   StepModel(const AttackSet& set, int side, bool squares, bool upward = false)
       : side(side), everyUnit(upward), steps(set.count),
         reach(static_cast<std::size_t>(MaskBits) * side) {

@@ -276,8 +276,10 @@ inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replic
 }
 
 // The boards the runs of model lay, each run seeded apart from the estimate's, its walks as many
-// as size asks for all runs, within the bytes they may keep; shared among threads. The boards
-// are in the order of the runs, so that the sample does not depend on their number.
+// as size asks for all runs, within the bytes they may keep; shared among threads. Each run's
+// boards weigh their share of its estimate, the runs alike however far apart their estimates
+// fall. The boards are in the order of the runs, so that the sample does not depend on the
+// threads.
 template <class Model>
 std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, const SampleSize& size,
                                     int threads) {
@@ -306,15 +308,13 @@ std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, cons
       });
     }
   });
-  std::vector<WeighedBoard> boards;
   long double drawn = 0; // the runs that laid a board
-  for (const std::vector<WeighedBoard>& run : runs) {
-    drawn += run.empty() ? 0 : 1;
-  }
   std::size_t laid = 0;
   for (const std::vector<WeighedBoard>& run : runs) {
+    drawn += run.empty() ? 0 : 1;
     laid += run.size();
   }
+  std::vector<WeighedBoard> boards;
   boards.reserve(laid);
   for (std::vector<WeighedBoard>& run : runs) {
     for (WeighedBoard& board : run) {

@@ -1,6 +1,7 @@
 #include "parts/sample_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "count/count.h"
@@ -106,7 +107,7 @@ std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, d
     if (part > 0) {
       size.start = PlacementOfRows(boards[firsts[part]], puzzle.side);
     }
-    size.count = static_cast<unsigned long>(firsts[part + 1] - firsts[part]);
+    size.count = static_cast<unsigned long>(firsts[part + 1] - firsts[part]); // laid: boards
     for (std::size_t i = firsts[part]; i < firsts[part + 1]; ++i) {
       size.estimate += boards[i].weight;
     }
