@@ -11,6 +11,10 @@ namespace {
 // cuts.
 constexpr std::uint64_t PlanningCellsAPart = 60'000'000;
 constexpr std::uint64_t PlanningCells = 320'000'000;
+// Past ManyParts parts the work allowed grows with them, up to MostPlanning times: thousands of
+// parts need thousands of prefixes, each sized and kept.
+constexpr double ManyParts = 64;
+constexpr double MostPlanning = 8;
 // A prefix heavier than the mean part over this is cut further, in rounds: each round cuts
 // those within Spread of the heaviest, so that where nearly all boards lie along one chain of
 // prefixes, the work goes down the chain rather than to its light side branches.
@@ -32,7 +36,9 @@ public:
   Rounds(Planner& planner, int side, int parts, int threads, double effort, std::uint64_t setup,
          std::uint64_t spent)
       : planner_(planner), side_(side), parts_(parts), threads_(threads),
-        most_(static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCells))),
+        most_(static_cast<std::uint64_t>(
+            effort * static_cast<double>(PlanningCells) *
+            std::clamp(static_cast<double>(parts) / ManyParts, 1.0, MostPlanning))),
         budget_(std::min(
             most_, static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCellsAPart)) *
                        static_cast<std::uint64_t>(parts))),
