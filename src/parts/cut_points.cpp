@@ -71,7 +71,8 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   // the run: estimates of the prefixes a split makes, each from walks of its own, err too far
   // apart on large boards.
   if (!planner.CountsEveryPrefix() && !run.exact) {
-    if (std::optional<PartPlan> plan = plan::SamplePlan(puzzle, parts, threads, effort)) {
+    if (std::optional<PartPlan> plan =
+            plan::SamplePlan(puzzle, parts, threads, effort, planner.RunCount(threads))) {
       return std::move(*plan);
     }
   }

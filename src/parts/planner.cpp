@@ -112,6 +112,17 @@ public:
   // Whether prefixes are estimated a row at a time (queens).
   bool Rows() const { return kind_.prefixEstimate == PrefixEstimate::Rows && side_ <= MaskBits; }
 
+  // The run's boards as the count gives them, where it reaches. Kinds counted by rows are
+  // counted by the transfer that counts their prefixes: where that gave up, only a small target
+  // is counted (trying the transfer again would take as long, to give up again).
+  std::optional<mpz_class> RunCount(int threads) const {
+    const Case puzzle{&kind_, side_, target_};
+    if (kind_.count == CountKind::Rows && kind_.prefixCount == PrefixCount::Rows && !completions_) {
+      return CountSmallTarget(puzzle);
+    }
+    return CountExactly(puzzle, nullptr, threads);
+  }
+
   Filler At(const Node& node) const {
     Filler filler({&kind_, side_, target_});
     filler.Follow(node.pieces, node.cell);
@@ -450,6 +461,7 @@ std::uint64_t Planner::Setup() const { return sizer_->Setup(); }
 bool Planner::CountsEveryPrefix() const { return sizer_->CountsEveryPrefix(); }
 bool Planner::CountsBelowSome() const { return sizer_->CountsBelowSome(); }
 bool Planner::Rows() const { return sizer_->Rows(); }
+std::optional<mpz_class> Planner::RunCount(int threads) const { return sizer_->RunCount(threads); }
 
 std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
   const Sizer& planner = *sizer_;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <gmpxx.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "parts/cut_points.h"
@@ -47,6 +49,8 @@ public:
   bool CountsBelowSome() const;
   // Whether prefixes are estimated a row at a time (queens).
   bool Rows() const;
+  // The run's boards as the count gives them, where it reaches.
+  std::optional<mpz_class> RunCount(int threads) const;
 
   // Sizes the nodes not sized yet on threads, each taking every threads-th one. Queens are
   // walked first, once for each start not walked before (a prefix and its mirror, in one round

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "count/count.h"
 #include "estimate/estimate.h"
 #include "estimate/estimate_models.h"
 #include "estimate/sizing.h"
@@ -46,7 +45,8 @@ Placement PlacementOfRows(const WeighedBoard& board, int side) {
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, double effort) {
+std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, double effort,
+                                   const std::optional<mpz_class>& counted) {
   std::optional<std::vector<WeighedBoard>> sample =
       walk::SampleBoards(puzzle,
                          {effort * SampleCells, effort * MostSampleCells,
@@ -77,7 +77,6 @@ std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, d
   }
   // The parts' estimates are the sample's shares of the run's size as the count gives it:
   // exact where it reaches, else its own estimate.
-  const std::optional<mpz_class> counted = CountExactly(puzzle, nullptr, threads);
   const long double size =
       counted ? ToLongDouble(*counted) : EstimateCount(puzzle, effort, nullptr, threads).boards;
   const long double scale = total > 0 && size > 0 ? size / total : 1;
