@@ -12,12 +12,14 @@ namespace plan {
 
 namespace {
 
-// The cells the sample's walks take (about a second on the 2-core machine), and the different
-// boards it must lay for each part, so that a part's weight rests on many walks: many parts
-// take more walks, twice as many boards as that, within MostSampleCells.
+// The cells the sample's walks take (about a second on the 2-core machine); many parts take
+// more walks, BoardsAPart boards for each, within MostSampleCells, so that a part's weight rests
+// on many walks. Fewer than FewestBoardsAPart different boards a part leave the run to the
+// prefixes: too few to tell the parts apart, where the boards coincide.
 constexpr double SampleCells = 320e6;
 constexpr double MostSampleCells = 8 * SampleCells;
-constexpr std::size_t BoardsAPart = 16;
+constexpr std::size_t BoardsAPart = 32;
+constexpr std::size_t FewestBoardsAPart = 4;
 
 using walk::WeighedBoard;
 
@@ -50,7 +52,7 @@ std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, d
   std::optional<std::vector<WeighedBoard>> sample =
       walk::SampleBoards(puzzle,
                          {effort * SampleCells, effort * MostSampleCells,
-                          2 * BoardsAPart * static_cast<std::size_t>(parts)},
+                          BoardsAPart * static_cast<std::size_t>(parts)},
                          threads);
   if (!sample) {
     return std::nullopt;
@@ -68,7 +70,7 @@ std::optional<PartPlan> SamplePlan(const Case& puzzle, int parts, int threads, d
   }
   boards.resize(kept);
   const auto count = static_cast<std::size_t>(parts);
-  if (boards.size() < BoardsAPart * count) {
+  if (boards.size() < FewestBoardsAPart * count) {
     return std::nullopt;
   }
   long double total = 0;
