@@ -53,11 +53,12 @@ struct DiagonalModel : Defaults {
   void Place(State& state, int unit, int cell) const {
     state.used[units[unit].colour] |= Mask{1} << cell;
   }
-  // The board cell, x * side + y, of the unit's cell-th rising diagonal.
-  int BoardCell(int unit, int cell) const {
-    const int sum = 2 * cell + units[unit].colour;
-    return (sum + units[unit].difference) / 2 * side + (sum - units[unit].difference) / 2;
+  // The board cell, x * side + y, where line crosses its cell-th rising diagonal.
+  int BoardCell(const Unit& line, int cell) const {
+    const int sum = 2 * cell + line.colour;
+    return (sum + line.difference) / 2 * side + (sum - line.difference) / 2;
   }
+  int BoardCell(int unit, int cell) const { return BoardCell(units[unit], cell); }
 
   // Below a prefix: the pieces on the board's cells before first, the rest open. A diagonal
   // keeps the rising ones it crosses from first on; one that a piece stands on is decided, as
@@ -77,8 +78,7 @@ struct DiagonalModel : Defaults {
         continue;
       }
       for (Mask rest = unit.crossed; rest != 0; rest &= rest - 1) {
-        const int sum = 2 * __builtin_ctzll(rest) + unit.colour;
-        if ((sum + unit.difference) / 2 * side + (sum - unit.difference) / 2 < first) {
+        if (BoardCell(unit, __builtin_ctzll(rest)) < first) {
           unit.crossed &= ~(rest & -rest);
         }
       }
