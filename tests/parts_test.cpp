@@ -240,33 +240,58 @@ TEST(SizePart, EstimatedPartsSumToTheCount) {
   }
 }
 
-// Where every prefix is counted, parts hold about equal boards: none empty and none above 1.25
-// times the mean wherever the run has 1,000 boards a part, as 2, 4 and 64 parts, over a grid of
-// kinds, sides and targets; past 16 cells a row, the transfer within reach counts the prefixes
-// of few pieces and of nearly the most.
+// Where every prefix is counted, each cut is found by descending to its share of the boards:
+// none empty and none above 1.25 times the mean wherever the run has 1,000 boards a part, as 2,
+// 4, 64 and 1,000 parts, over a grid of kinds, sides and targets (past 16 cells a row, the
+// transfer within reach counts the prefixes of few pieces and of nearly the most), and rooks 64
+// x 64 as 100,000 parts, where prefixes cut in rounds left thousands of parts empty. The cuts
+// are the same whatever threads share them.
 TEST(SizePart, CountedPartsAreEven) {
-  for (const PartCase& c :
-       {PartCase{3, 16, 8}, PartCase{5, 16, 30}, PartCase{2, 16, 40}, PartCase{4, 8, 20},
-        PartCase{2, 20, 100}, PartCase{2, 18, 80}, PartCase{2, 64, 2}, PartCase{4, 10, 45},
-        PartCase{4, 12, 67}, PartCase{4, 24, 2}}) {
-    for (const int parts : {2, 4, 64}) {
-      SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
-      const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, parts);
-      std::vector<long double> boards;
-      long double total = 0;
-      for (int part = 1; part <= parts; ++part) {
-        const Sizing size = SizePart(plan, part);
-        ASSERT_EQ(size.form, SizingForm::Exact) << "part " << part;
-        boards.push_back(ToLongDouble(size.boards));
-        total += boards.back();
-      }
-      ASSERT_GE(total, 1000.0L * parts) << "the case is too small to tell";
-      const long double mean = total / parts;
-      for (int part = 1; part <= parts; ++part) {
-        EXPECT_GT(boards[part - 1], 0) << "part " << part;
-        EXPECT_LE(boards[part - 1], 1.25L * mean) << "part " << part;
-      }
+  const auto even = [](const PartPlan& plan, int parts) {
+    std::vector<long double> boards;
+    long double total = 0;
+    for (int part = 1; part <= parts; ++part) {
+      const Sizing size = SizePart(plan, part);
+      ASSERT_EQ(size.form, SizingForm::Exact) << "part " << part;
+      boards.push_back(ToLongDouble(size.boards));
+      total += boards.back();
     }
+    ASSERT_GE(total, 1000.0L * parts) << "the case is too small to tell";
+    const long double mean = total / parts;
+    for (int part = 1; part <= parts; ++part) {
+      EXPECT_GT(boards[part - 1], 0) << "part " << part;
+      EXPECT_LE(boards[part - 1], 1.25L * mean) << "part " << part;
+    }
+  };
+  // The cases, and whether they have boards enough for 1,000 parts.
+  for (const auto& [c, thousand] : std::vector<std::pair<PartCase, bool>>{{{3, 16, 8}, true},
+                                                                          {{5, 16, 30}, false},
+                                                                          {{2, 16, 40}, true},
+                                                                          {{4, 8, 20}, false},
+                                                                          {{2, 20, 100}, true},
+                                                                          {{2, 18, 80}, true},
+                                                                          {{2, 64, 2}, true},
+                                                                          {{4, 10, 45}, true},
+                                                                          {{4, 12, 67}, true},
+                                                                          {{4, 24, 2}, false}}) {
+    for (const int parts : {2, 4, 64, 1000}) {
+      if (parts == 1000 && !thousand) {
+        continue;
+      }
+      SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
+      even(PlanParts({&Row(c), c.side, c.target}, parts), parts);
+    }
+  }
+  const PartCase rooks{3, 64, 64};
+  constexpr int Many = 100'000;
+  SCOPED_TRACE("rooks 64 x 64 as 100,000 parts");
+  const PartPlan plan = PlanParts({&Row(rooks), rooks.side, rooks.target}, Many, 3);
+  even(plan, Many);
+  const PartPlan alone = PlanParts({&Row(rooks), rooks.side, rooks.target}, Many, 1);
+  EXPECT_EQ(alone.firsts, plan.firsts);
+  ASSERT_EQ(alone.prefixes.size(), plan.prefixes.size());
+  for (std::size_t i = 0; i < plan.prefixes.size(); ++i) {
+    ASSERT_EQ(alone.prefixes[i].start, plan.prefixes[i].start) << i;
   }
 }
 

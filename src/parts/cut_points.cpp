@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "parts/descent_plan.h"
 #include "parts/planner.h"
 #include "parts/rounds.h"
 #include "parts/sample_plan.h"
@@ -64,6 +65,14 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   const PrefixSize& run = nodes[0].size;
   if (walk && !planner.CountsEveryPrefix() && (run.exact || run.estimate <= plan::WalkPlanBoards)) {
     if (std::optional<PartPlan> plan = plan::WalkPlan(puzzle, parts)) {
+      return std::move(*plan);
+    }
+  }
+  // Where every prefix is counted, each cut is found by descending to its share of the boards.
+  if (planner.CountsEveryPrefix()) {
+    const std::uint64_t most = plan::PlanningAllowance(parts, effort);
+    if (std::optional<PartPlan> plan = plan::DescentPlan(
+            planner, run.count, side * side, parts, threads, most > spent ? most - spent : 0)) {
       return std::move(*plan);
     }
   }

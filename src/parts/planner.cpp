@@ -112,6 +112,23 @@ public:
   // Whether prefixes are estimated a row at a time (queens).
   bool Rows() const { return kind_.prefixEstimate == PrefixEstimate::Rows && side_ <= MaskBits; }
 
+  // Where every prefix is counted: the boards whose cells before cell hold exactly pieces
+  // (ascending cells, none attacking another); adds the work the count took to cells.
+  mpz_class Below(const Placement& pieces, int cell, std::uint64_t& cells) const {
+    if (kind_.prefixCount == PrefixCount::Formula) {
+      cells += static_cast<std::uint64_t>(side_);
+      return RooksBelow(side_, target_, pieces, cell);
+    }
+    if (completions_) {
+      std::size_t work = 0;
+      mpz_class boards = completions_->Below(pieces, cell, &work);
+      cells += static_cast<std::uint64_t>(side_) + RowSetCells * work;
+      return boards;
+    }
+    cells += 4 * static_cast<std::uint64_t>(side_);
+    return ElephantsAtMaximumBelow(side_, pieces, cell);
+  }
+
   // The run's boards as the count gives them, where it reaches. Kinds counted by rows are
   // counted by the transfer that counts their prefixes: where that gave up, only a small target
   // is counted (trying the transfer again would take as long, to give up again).
@@ -180,18 +197,10 @@ public:
       Exact(size, 1);
       return 1;
     }
-    if (kind_.prefixCount == PrefixCount::Formula) {
-      Exact(size, RooksBelow(side_, target_, filler.Pieces(), filler.Cell()));
-      return static_cast<std::uint64_t>(side_);
-    }
-    if (completions_) {
-      std::size_t work = 0;
-      Exact(size, completions_->Below(node.pieces, node.cell, &work));
-      return static_cast<std::uint64_t>(side_) + RowSetCells * work;
-    }
-    if (edge_) {
-      Exact(size, ElephantsAtMaximumBelow(side_, node.pieces, node.cell));
-      return 4 * static_cast<std::uint64_t>(side_);
+    if (CountsEveryPrefix()) {
+      std::uint64_t cells = 0;
+      Exact(size, Below(filler.Pieces(), filler.Cell(), cells));
+      return cells;
     }
     // Queens are estimated a row at a time first: the walks cost less than a count that fails,
     // and only prefixes with few boards are counted.
@@ -462,6 +471,9 @@ bool Planner::CountsEveryPrefix() const { return sizer_->CountsEveryPrefix(); }
 bool Planner::CountsBelowSome() const { return sizer_->CountsBelowSome(); }
 bool Planner::Rows() const { return sizer_->Rows(); }
 std::optional<mpz_class> Planner::RunCount(int threads) const { return sizer_->RunCount(threads); }
+mpz_class Planner::Below(const Placement& pieces, int cell, std::uint64_t& cells) const {
+  return sizer_->Below(pieces, cell, cells);
+}
 
 std::uint64_t Planner::SizeAll(std::vector<Node>& nodes, int threads) {
   const Sizer& planner = *sizer_;

@@ -51,6 +51,10 @@ public:
   bool Rows() const;
   // The run's boards as the count gives them, where it reaches.
   std::optional<mpz_class> RunCount(int threads) const;
+  // Where every prefix is counted: the boards whose cells before cell hold exactly pieces
+  // (ascending cells, none attacking another). Adds the work the count took to cells; safe on
+  // several threads at once.
+  mpz_class Below(const Placement& pieces, int cell, std::uint64_t& cells) const;
 
   // Sizes the nodes not sized yet on threads, each taking every threads-th one. Queens are
   // walked first, once for each start not walked before (a prefix and its mirror, in one round

@@ -36,9 +36,7 @@ public:
   Rounds(Planner& planner, int side, int parts, int threads, double effort, std::uint64_t setup,
          std::uint64_t spent)
       : planner_(planner), side_(side), parts_(parts), threads_(threads),
-        most_(static_cast<std::uint64_t>(
-            effort * static_cast<double>(PlanningCells) *
-            std::clamp(static_cast<double>(parts) / ManyParts, 1.0, MostPlanning))),
+        most_(PlanningAllowance(parts, effort)),
         budget_(std::min(
             most_, static_cast<std::uint64_t>(effort * static_cast<double>(PlanningCellsAPart)) *
                        static_cast<std::uint64_t>(parts))),
@@ -174,6 +172,12 @@ private:
 };
 
 } // namespace
+
+std::uint64_t PlanningAllowance(int parts, double effort) {
+  return static_cast<std::uint64_t>(
+      effort * static_cast<double>(PlanningCells) *
+      std::clamp(static_cast<double>(parts) / ManyParts, 1.0, MostPlanning));
+}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void CutInRounds(Planner& planner, std::vector<Node>& nodes, int side, int parts, int threads,

@@ -8,6 +8,10 @@
 
 namespace plan {
 
+// The most work, in cells walked, a plan of parts may take; effort scales it (1 for the
+// program).
+std::uint64_t PlanningAllowance(int parts, double effort);
+
 // Cuts nodes (the prefixes in order, sized) finer in rounds: those heavier than the mean part
 // over a factor that shrinks while work is left are split, heaviest first, as many a round as
 // the work left allows at the work a prefix has taken so far. effort scales the work allowed;
