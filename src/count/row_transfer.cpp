@@ -138,7 +138,17 @@ public:
   CompletionTable(const AttackSet& attacks, int side, int target)
       : rules_(attacks, side), side_(side), target_(target),
         length_(static_cast<std::size_t>(target) + 1), stateMask_(rules_.StateMask()),
-        rowSets_(rules_.RowSets()) {}
+        rowSets_(rules_.RowSets()) {
+    // The sets in the order of their first cells, so that those a prefix fixes the first cells
+    // of lie side by side.
+    std::sort(rowSets_.begin(), rowSets_.end(), [this](std::uint32_t one, std::uint32_t other) {
+      return Leading(one) < Leading(other);
+    });
+    leading_.reserve(rowSets_.size());
+    for (const std::uint32_t set : rowSets_) {
+      leading_.push_back(Leading(set));
+    }
+  }
 
   // False when a count does not fit in Number.
   bool Build() {
@@ -206,7 +216,7 @@ public:
   using RowCompletions::Table::Below;
   mpz_class Below(const std::vector<int>& pieces, int cell, std::size_t* work) const override {
     if (work != nullptr) {
-      *work = cell % side_ == 0 ? 1 : rowSets_.size();
+      *work = 1;
     }
     const std::optional<PrefixEnd> end = EndOf(pieces, cell, side_, target_);
     if (!end) {
@@ -223,14 +233,22 @@ public:
     if (y == 0) {
       return ToMpz(layer.counts[static_cast<std::size_t>(place) * length_ + need]);
     }
-    // Row x's free cells from y on: each way to fill them, then the rows below.
+    // Row x's free cells from y on: each way to fill them, then the rows below. The sets whose
+    // first y cells are fixed lie side by side.
     const std::uint32_t attacked = rules_.AttackedBelow(state);
     const std::uint32_t head = (1U << y) - 1;
+    const auto first = std::lower_bound(leading_.begin(), leading_.end(), Leading(fixed));
+    const auto last = std::lower_bound(first, leading_.end(),
+                                       Leading(fixed) + (1U << static_cast<unsigned>(side_ - y)));
+    if (work != nullptr) {
+      *work = static_cast<std::size_t>(last - first) + 1;
+    }
     const auto& next = layers_[static_cast<std::size_t>(x) + 1];
     mpz_class total = 0;
-    for (const std::uint32_t set : rowSets_) {
+    for (auto at = first; at != last; ++at) {
+      const std::uint32_t set = rowSets_[static_cast<std::size_t>(at - leading_.begin())];
       const auto count = static_cast<std::size_t>(__builtin_popcount(set & ~head));
-      if ((set & head) != fixed || (set & attacked) != 0 || count > need) {
+      if ((set & attacked) != 0 || count > need) {
         continue;
       }
       total += ToMpz(
@@ -241,12 +259,23 @@ public:
   }
 
 private:
+  // A row's set with its first cell as the highest bit: sets that agree on their first cells
+  // share the high bits.
+  std::uint32_t Leading(std::uint32_t set) const {
+    std::uint32_t leading = 0;
+    for (int y = 0; y < side_; ++y) {
+      leading = (leading << 1U) | ((set >> static_cast<unsigned>(y)) & 1U);
+    }
+    return leading;
+  }
+
   RowRules<std::uint32_t> rules_;
   int side_;
   int target_;
   std::size_t length_;
   std::uint32_t stateMask_;
-  std::vector<std::uint32_t> rowSets_;
+  std::vector<std::uint32_t> rowSets_; // in the order of their first cells
+  std::vector<std::uint32_t> leading_; // each set's Leading, ascending
   std::vector<Layer<Number>> layers_;
 };
 

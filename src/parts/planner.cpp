@@ -125,7 +125,9 @@ public:
       cells += static_cast<std::uint64_t>(side_) + RowSetCells * work;
       return boards;
     }
-    cells += 4 * static_cast<std::uint64_t>(side_);
+    // The edge's runs of free cells, and the sets across them: about a cell's work for each
+    // cell of the board.
+    cells += static_cast<std::uint64_t>(side_) * static_cast<std::uint64_t>(side_);
     return ElephantsAtMaximumBelow(side_, pieces, cell);
   }
 
