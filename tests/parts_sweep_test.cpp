@@ -1,0 +1,80 @@
+// Every kind, side and amount cut into parts: where a run has 1,000 boards a part, no part is
+// empty and none holds more than 1.25 times the mean where every part is counted, 1.5 where
+// parts are estimated, by the plan's own sizes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "estimate/sizing.h"
+#include "parts/cut_points.h"
+#include "rules/rules.h"
+
+namespace {
+
+struct SweepCase {
+  int code;
+  int side;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << FindPiece(c.code)->name << ' ' << c.side;
+}
+
+class PartsSweep : public testing::TestWithParam<SweepCase> {};
+
+// The kind's maximum, one below it, its half and quarter, and 2; as 2, 4 and 64 parts.
+TEST_P(PartsSweep, PartsHoldTheirShare) {
+  const PieceRow& kind = *FindPiece(GetParam().code);
+  const int side = GetParam().side;
+  const auto most = static_cast<int>(kind.maximum(side));
+  std::vector<int> targets{most, most - 1, most / 2, most / 4, 2};
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  int judged = 0;
+  for (const int target : targets) {
+    for (const int parts : {2, 4, 64}) {
+      SCOPED_TRACE(std::to_string(target) + " as " + std::to_string(parts));
+      const PartPlan plan = PlanParts({&kind, side, target}, parts);
+      std::vector<long double> boards;
+      long double total = 0;
+      bool exact = true;
+      for (int part = 1; part <= parts; ++part) {
+        const Sizing size = SizePart(plan, part);
+        exact = exact && size.form == SizingForm::Exact;
+        boards.push_back(size.form == SizingForm::Exact ? ToLongDouble(size.boards)
+                                                        : size.estimate);
+        total += boards.back();
+      }
+      if (total < 1000.0L * parts) {
+        continue; // too few boards for parts to be even
+      }
+      ++judged;
+      const long double limit = (exact ? 1.25L : 1.5L) * total / parts;
+      for (int part = 1; part <= parts; ++part) {
+        EXPECT_GT(boards[part - 1], 0) << "part " << part;
+        EXPECT_LE(boards[part - 1], limit) << "part " << part << (exact ? ", counted" : "");
+      }
+    }
+  }
+  EXPECT_GT(judged, 0) << "no run of this kind and side has boards enough";
+}
+
+std::vector<SweepCase> Cases() {
+  std::vector<SweepCase> cases;
+  for (int code = 1; FindPiece(code) != nullptr; ++code) {
+    for (const int side : {10, 16, 24, 32, 48, 64}) {
+      cases.push_back({code, side});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PartsSweep, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<SweepCase>& info) {
+                           return std::string(FindPiece(info.param.code)->name) + "_" +
+                                  std::to_string(info.param.side);
+                         });
+
+} // namespace
