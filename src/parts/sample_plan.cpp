@@ -14,12 +14,13 @@ namespace {
 
 // The cells the sample's walks take (about a second on the 2-core machine); many parts take
 // more walks, BoardsAPart boards for each, within MostSampleCells, so that a part's weight rests
-// on many walks. Fewer than FewestBoardsAPart different boards a part leave the run to the
-// prefixes: too few to tell the parts apart, where the boards coincide.
+// on many walks. Fewer different boards than parts leave the run to the prefixes: some part
+// would start at no board of its own. (Tens of thousands of parts outrun the sample's boards,
+// yet a board a part still cuts more evenly than the prefixes, which leave most parts empty.)
 constexpr double SampleCells = 320e6;
 constexpr double MostSampleCells = 8 * SampleCells;
 constexpr std::size_t BoardsAPart = 32;
-constexpr std::size_t FewestBoardsAPart = 4;
+constexpr std::size_t FewestBoardsAPart = 1;
 
 using walk::WeighedBoard;
 
