@@ -3,6 +3,7 @@
 // parts are estimated, by the plan's own sizes.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,33 @@ TEST_P(PartsSweep, PartsHoldTheirShare) {
     }
   }
   EXPECT_GT(judged, 0) << "no run of this kind and side has boards enough";
+}
+
+// Many parts of the largest runs cut at a sample's boards: each of the sample's 16 runs weighs as
+// many different boards as its weights amount to, so that a run whose walks died out or
+// coincide does not put a part's worth of weight on a few boards (horses 64 x 64 with 1024 put
+// 3.7 times the mean in one part when the runs weighed alike, kings 64 x 64 with 1023 1.54).
+TEST(PartsSweep, ManyPartsOfTheLargestSampledRuns) {
+  constexpr int Parts = 1000;
+  constexpr int Side = 64;
+  // Horses with half their maximum, kings one short of theirs.
+  for (const auto& [code, target] : {std::pair{4, 1024}, std::pair{2, 1023}}) {
+    const PieceRow& kind = *FindPiece(code);
+    SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(target));
+    const PartPlan plan = PlanParts({&kind, Side, target}, Parts);
+    std::vector<long double> estimates;
+    long double total = 0;
+    for (int part = 1; part <= Parts; ++part) {
+      const Sizing size = SizePart(plan, part);
+      ASSERT_EQ(size.form, SizingForm::About) << "part " << part;
+      estimates.push_back(size.estimate);
+      total += size.estimate;
+    }
+    for (int part = 1; part <= Parts; ++part) {
+      EXPECT_GT(estimates[part - 1], 0) << "part " << part;
+      EXPECT_LE(estimates[part - 1], 1.5L * total / Parts) << "part " << part;
+    }
+  }
 }
 
 std::vector<SweepCase> Cases() {

@@ -308,20 +308,44 @@ std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, cons
       });
     }
   });
-  long double drawn = 0; // the runs that laid a board
+  // Each run weighs as many different boards as its weights amount to, (sum w)^2 / sum w^2 over
+  // its boards, copies merged: a run whose walks died out or coincide, so that a few boards hold
+  // its weight, says less where its boards lie than one whose weight is spread.
+  std::vector<long double> spread(runs.size(), 0);
+  long double spreads = 0;
   std::size_t laid = 0;
-  for (const std::vector<WeighedBoard>& run : runs) {
-    drawn += run.empty() ? 0 : 1;
+  for (std::size_t replicate = 0; replicate < runs.size(); ++replicate) {
+    const std::vector<WeighedBoard>& run = runs[replicate];
+    std::vector<std::size_t> order(run.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&run](std::size_t one, std::size_t other) {
+      return run[one].rows < run[other].rows;
+    });
+    long double sum = 0;
+    long double squares = 0;
+    for (std::size_t i = 0; i < order.size();) {
+      long double board = 0;
+      const std::size_t first = i;
+      for (; i < order.size() && run[order[i]].rows == run[order[first]].rows; ++i) {
+        board += run[order[i]].weight;
+      }
+      sum += board;
+      squares += board * board;
+    }
+    spread[replicate] = squares > 0 ? sum * sum / squares : 0;
+    spreads += spread[replicate];
     laid += run.size();
   }
   std::vector<WeighedBoard> boards;
   boards.reserve(laid);
-  for (std::vector<WeighedBoard>& run : runs) {
-    for (WeighedBoard& board : run) {
-      board.weight /= drawn;
+  for (std::size_t replicate = 0; replicate < runs.size(); ++replicate) {
+    for (WeighedBoard& board : runs[replicate]) {
+      board.weight *= spread[replicate] / spreads;
       boards.push_back(board);
     }
-    std::vector<WeighedBoard>().swap(run); // the run's boards are held once
+    std::vector<WeighedBoard>().swap(runs[replicate]); // the run's boards are held once
   }
   return boards;
 }
