@@ -277,9 +277,9 @@ inline std::uint64_t Seed(const PieceRow& kind, int side, int target, int replic
 
 // The boards the runs of model lay, each run seeded apart from the estimate's, its walks as many
 // as size asks for all runs, within the bytes they may keep; shared among threads. Each run's
-// boards weigh their share of its estimate, the runs alike however far apart their estimates
-// fall. The boards are in the order of the runs, so that the sample does not depend on the
-// threads.
+// boards weigh their share of its estimate, so that runs however far apart their estimates fall
+// weigh alike but for how many different boards their weights amount to (see below). The
+// boards are in the order of the runs, so that the sample does not depend on the threads.
 template <class Model>
 std::vector<WeighedBoard> SampleAll(const Model& model, const Case& puzzle, const SampleSize& size,
                                     int threads) {
