@@ -195,6 +195,25 @@ TEST(CutPoints, EstimatesAddUpToAboutTheRun) {
   }
 }
 
+// Cut in rounds, a prefix whose estimate came out at several parts' shares (queens' and kings'
+// walks at the maximum put a few heavy estimates among light ones) takes a part of its own: the
+// parts around it are not left empty while there are prefixes enough for every part. A tenth of
+// the program's planning, as 1,000 parts, left 47 parts of kings 24 x 24 and 68 of queens 24 x
+// 24 empty.
+TEST(CutPoints, EveryPartHoldsAPrefix) {
+  constexpr int Parts = 1000;
+  constexpr double Effort = 0.1;
+  for (const PartCase& c : {PartCase{2, 24, 144}, PartCase{1, 24, 24}}) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const PartPlan plan = PlanParts({&Row(c), c.side, c.target}, Parts, 2, false, Effort);
+    ASSERT_GE(plan.prefixes.size(), static_cast<std::size_t>(Parts));
+    for (int part = 1; part <= Parts; ++part) {
+      EXPECT_LT(plan.firsts[part - 1], plan.firsts[part]) << "part " << part << " is empty";
+      EXPECT_GT(SizePart(plan, part).estimate, 0) << "part " << part;
+    }
+  }
+}
+
 // A run of few boards in a vast tree (horses 64 x 64 with 2047: 4100 boards) is walked within
 // the allowance and cut at its boards, not left whole in part 1.
 TEST(CutPoints, AFewBoardsInAVastTreeAreCutAtTheirBoards) {

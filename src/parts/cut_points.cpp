@@ -12,7 +12,9 @@
 namespace {
 
 // The plan of the prefixes in nodes: each cut at the prefix whose boards before it come nearest
-// to its share of the total.
+// to its share of the total, and where there are as many prefixes as parts, each part one
+// prefix on at least from the last: a prefix estimated past several parts' shares (queens' walks
+// put a few heavy estimates among light ones) would otherwise leave the parts around it empty.
 PartPlan CutAtPrefixes(std::vector<plan::Node>& nodes, int parts) {
   PartPlan plan;
   plan.prefixes.reserve(nodes.size());
@@ -27,10 +29,14 @@ PartPlan CutAtPrefixes(std::vector<plan::Node>& nodes, int parts) {
   // NOLINTNEXTLINE(readability-identifier-length)
   std::size_t at = 0;
   long double before = 0;
+  const std::size_t count = plan.prefixes.size();
+  const bool each = count >= static_cast<std::size_t>(parts);
   for (int part = 1; part < parts; ++part) {
     const long double share = total * part / parts;
-    while (at < plan.prefixes.size() &&
-           std::fabs(before + plan.prefixes[at].estimate - share) <= std::fabs(before - share)) {
+    const std::size_t least = each ? plan.firsts[static_cast<std::size_t>(part) - 1] + 1 : 0;
+    const std::size_t most = each ? count - static_cast<std::size_t>(parts - part) : count;
+    while (at < most && (at < least || std::fabs(before + plan.prefixes[at].estimate - share) <=
+                                           std::fabs(before - share))) {
       before += plan.prefixes[at].estimate;
       ++at;
     }
