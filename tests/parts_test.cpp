@@ -282,17 +282,14 @@ TEST(SizePart, CountedPartsAreEven) {
       EXPECT_LE(boards[part - 1], 1.25L * mean) << "part " << part;
     }
   };
-  // The cases, and whether they have boards enough for 1,000 parts.
-  for (const auto& [c, thousand] : std::vector<std::pair<PartCase, bool>>{{{3, 16, 8}, true},
-                                                                          {{5, 16, 30}, false},
-                                                                          {{2, 16, 40}, true},
-                                                                          {{4, 8, 20}, false},
-                                                                          {{2, 20, 100}, true},
-                                                                          {{2, 18, 80}, true},
-                                                                          {{2, 64, 2}, true},
-                                                                          {{4, 10, 45}, true},
-                                                                          {{4, 12, 67}, true},
-                                                                          {{4, 24, 2}, false}}) {
+  // The cases, and whether they are cut as 1,000 parts too: each way of counting at least once
+  // (the formula, the dense transfer, the transfer within reach, the edge); the others have too
+  // few boards, or take long under the sanitizers.
+  const std::vector<std::pair<PartCase, bool>> cases{
+      {{3, 16, 8}, true},  {{5, 16, 30}, false},  {{5, 32, 62}, true},  {{2, 16, 40}, true},
+      {{4, 8, 20}, false}, {{2, 20, 100}, false}, {{2, 18, 80}, false}, {{2, 64, 2}, true},
+      {{4, 10, 45}, true}, {{4, 12, 67}, true},   {{4, 24, 2}, false}};
+  for (const auto& [c, thousand] : cases) {
     for (const int parts : {2, 4, 64, 1000}) {
       if (parts == 1000 && !thousand) {
         continue;
