@@ -95,7 +95,9 @@ std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& tot
                                     int parts, int threads, std::uint64_t most) {
   const auto count = static_cast<std::size_t>(parts);
   const mpz_class slack = total / (static_cast<unsigned long>(parts) * DescentSlack);
-  std::vector<Cut> cuts(count);
+  // Cut k's first board in start, the boards before it in count; once the cuts are made, the
+  // stretches between different cuts, each with its own boards, in place.
+  std::vector<PrefixSize> cuts(count);
   const std::size_t runs = (count + RunCuts - 1) / RunCuts;
   std::vector<std::uint64_t> work(runs, 0);
   std::atomic<std::uint64_t> spent{0};
@@ -108,8 +110,10 @@ std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& tot
       Descent descent(planner, total, cells, slack);
       for (std::size_t part = std::max<std::size_t>(1, run * RunCuts);
            part < std::min(count, (run + 1) * RunCuts); ++part) {
-        cuts[part] = descent.At(total * static_cast<unsigned long>(part) /
-                                static_cast<unsigned long>(parts));
+        Cut cut = descent.At(total * static_cast<unsigned long>(part) /
+                             static_cast<unsigned long>(parts));
+        cuts[part].start = std::move(cut.start);
+        cuts[part].count = std::move(cut.before);
       }
       work[run] = descent.Work();
       spent += work[run];
@@ -120,24 +124,25 @@ std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& tot
   }
   PartPlan plan;
   plan.firsts.assign(count + 1, 0);
-  plan.prefixes.push_back({});
-  mpz_class before = 0;
+  std::size_t kept = 0;
   for (std::size_t part = 1; part < count; ++part) {
-    if (cuts[part].start != plan.prefixes.back().start) {
-      plan.prefixes.back().count = cuts[part].before - before;
-      before = cuts[part].before;
-      plan.prefixes.push_back({});
-      plan.prefixes.back().start = std::move(cuts[part].start);
+    if (cuts[part].start != cuts[kept].start) {
+      cuts[kept].count = cuts[part].count - cuts[kept].count;
+      ++kept;
+      if (kept != part) {
+        cuts[kept] = std::move(cuts[part]);
+      }
     }
-    plan.firsts[part] = plan.prefixes.size() - 1;
+    plan.firsts[part] = kept;
   }
-  plan.prefixes.back().count = total - before;
-  plan.firsts.back() = plan.prefixes.size();
-  for (PrefixSize& size : plan.prefixes) {
+  cuts[kept].count = total - cuts[kept].count;
+  cuts.resize(kept + 1);
+  plan.firsts.back() = cuts.size();
+  for (PrefixSize& size : cuts) {
     size.exact = true;
     size.estimate = ToLongDouble(size.count);
   }
-  plan.atBoards = false;
+  plan.prefixes = std::move(cuts);
   return plan;
 }
 
