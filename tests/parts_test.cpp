@@ -262,9 +262,9 @@ TEST(SizePart, EstimatedPartsSumToTheCount) {
 // Where every prefix is counted, each cut is found by descending to its share of the boards:
 // none empty and none above 1.25 times the mean wherever the run has 1,000 boards a part, as 2,
 // 4, 64 and 1,000 parts, over a grid of kinds, sides and targets (past 16 cells a row, the
-// transfer within reach counts the prefixes of few pieces and of nearly the most), and rooks 64
-// x 64 as 100,000 parts, where prefixes cut in rounds left thousands of parts empty. The cuts
-// are the same whatever threads share them.
+// transfer within reach counts the prefixes of few pieces and of nearly the most), horses 8 x 8
+// with 20 as 1,000,000 parts, and rooks 64 x 64 as 100,000 parts, where prefixes cut in rounds
+// left thousands of parts empty. The cuts are the same whatever threads share them.
 TEST(SizePart, CountedPartsAreEven) {
   const auto even = [](const PartPlan& plan, int parts) {
     std::vector<long double> boards;
@@ -297,6 +297,12 @@ TEST(SizePart, CountedPartsAreEven) {
       SCOPED_TRACE(testing::PrintToString(c) + " as " + std::to_string(parts));
       even(PlanParts({&Row(c), c.side, c.target}, parts), parts);
     }
+  }
+  {
+    // A million descents take more than the rounds' work: the allowance grows with the parts.
+    SCOPED_TRACE("horses 8 x 8 with 20 as 1,000,000 parts");
+    const PartCase horses{4, 8, 20};
+    even(PlanParts({&Row(horses), horses.side, horses.target}, MostParts), MostParts);
   }
   const PartCase rooks{3, 64, 64};
   constexpr int Many = 100'000;

@@ -76,7 +76,7 @@ PartPlan PlanParts(const Case& puzzle, int parts, int threads, bool walk, double
   }
   // Where every prefix is counted, each cut is found by descending to its share of the boards.
   if (planner.CountsEveryPrefix()) {
-    const std::uint64_t most = plan::PlanningAllowance(parts, effort);
+    const std::uint64_t most = plan::DescentAllowance(parts, effort);
     if (std::optional<PartPlan> plan = plan::DescentPlan(
             planner, run.count, side * side, parts, threads, most > spent ? most - spent : 0)) {
       return std::move(*plan);
