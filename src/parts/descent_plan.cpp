@@ -1,6 +1,7 @@
 #include "parts/descent_plan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "base/on_threads.h"
@@ -168,30 +169,26 @@ std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& tot
   for (std::size_t probe = 0; probe < probes; ++probe) {
     probed[probe * runs / probes] = true;
   }
+  // The work so far; once past most, whatever the runs left would take, the plan is given up.
+  std::atomic<std::uint64_t> spent{0};
   const auto share = [&](int first, bool probing) {
     std::size_t ran = 0;
-    for (std::size_t run = 0; run < runs; ++run) {
+    for (std::size_t run = 0; run < runs && spent.load() <= most; ++run) {
       if (probed[run] == probing &&
           ran++ % static_cast<std::size_t>(threads) == static_cast<std::size_t>(first)) {
         cut(run);
+        spent += work[run];
       }
     }
   };
   threads = std::max(1, threads);
   OnThreads(threads, [&](int first) { share(first, true); });
-  std::uint64_t spent = 0;
-  for (std::size_t run = 0; run < runs; ++run) {
-    spent += work[run];
-  }
-  if (static_cast<double>(spent) / static_cast<double>(probes) * static_cast<double>(runs) >
+  if (static_cast<double>(spent.load()) / static_cast<double>(probes) * static_cast<double>(runs) >
       static_cast<double>(most)) {
     return std::nullopt;
   }
   OnThreads(threads, [&](int first) { share(first, false); });
-  for (std::size_t run = 0; run < runs; ++run) {
-    spent += probed[run] ? 0 : work[run];
-  }
-  if (spent > most) {
+  if (spent.load() > most) {
     return std::nullopt;
   }
   PartPlan plan;
