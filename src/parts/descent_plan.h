@@ -30,8 +30,8 @@ std::uint64_t DescentAllowance(int parts, double effort);
 // the boards still to pass, found by counts at cells a doubling step apart and then halving.
 // A descent stops once the boards it still has to pass, or those of the prefix it is at, are
 // within the slack: the cut is at the prefix. Every part is counted exactly. Nothing where the
-// descents would take more than most cells of work, as the first run of cuts foretells or as
-// they go; the same on every machine, whatever threads share the cuts.
+// descents would take more than most cells of work, as a few runs of cuts spread over the order
+// foretell or as they go; the same on every machine, whatever threads share the cuts.
 std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& total, int cells,
                                     int parts, int threads, std::uint64_t most);
 
