@@ -23,6 +23,37 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
   *os << FindPiece(c.code)->name << ' ' << c.side;
 }
 
+// Each part's boards as the plan sizes them: counted, else estimated.
+struct PartSizes {
+  std::vector<long double> boards;
+  std::vector<SizingForm> forms;
+  long double total = 0;
+  bool exact = true; // every part counted
+};
+
+PartSizes SizesOf(const PartPlan& plan, int parts) {
+  PartSizes sizes;
+  for (int part = 1; part <= parts; ++part) {
+    const Sizing size = SizePart(plan, part);
+    sizes.forms.push_back(size.form);
+    sizes.exact = sizes.exact && size.form == SizingForm::Exact;
+    sizes.boards.push_back(size.form == SizingForm::Exact ? ToLongDouble(size.boards)
+                                                          : size.estimate);
+    sizes.total += sizes.boards.back();
+  }
+  return sizes;
+}
+
+// No part empty, none above bound times the mean.
+void ExpectEven(const PartSizes& sizes, long double bound) {
+  const auto parts = static_cast<long double>(sizes.boards.size());
+  for (std::size_t part = 0; part < sizes.boards.size(); ++part) {
+    EXPECT_GT(sizes.boards[part], 0) << "part " << part + 1;
+    EXPECT_LE(sizes.boards[part], bound * sizes.total / parts)
+        << "part " << part + 1 << (sizes.exact ? ", counted" : "");
+  }
+}
+
 class PartsSweep : public testing::TestWithParam<SweepCase> {};
 
 // The kind's maximum, one below it, its half and quarter, and 2; as 2, 4 and 64 parts.
@@ -37,26 +68,12 @@ TEST_P(PartsSweep, PartsHoldTheirShare) {
   for (const int target : targets) {
     for (const int parts : {2, 4, 64}) {
       SCOPED_TRACE(std::to_string(target) + " as " + std::to_string(parts));
-      const PartPlan plan = PlanParts({&kind, side, target}, parts);
-      std::vector<long double> boards;
-      long double total = 0;
-      bool exact = true;
-      for (int part = 1; part <= parts; ++part) {
-        const Sizing size = SizePart(plan, part);
-        exact = exact && size.form == SizingForm::Exact;
-        boards.push_back(size.form == SizingForm::Exact ? ToLongDouble(size.boards)
-                                                        : size.estimate);
-        total += boards.back();
-      }
-      if (total < 1000.0L * parts) {
+      const PartSizes sizes = SizesOf(PlanParts({&kind, side, target}, parts), parts);
+      if (sizes.total < 1000.0L * parts) {
         continue; // too few boards for parts to be even
       }
       ++judged;
-      const long double limit = (exact ? 1.25L : 1.5L) * total / parts;
-      for (int part = 1; part <= parts; ++part) {
-        EXPECT_GT(boards[part - 1], 0) << "part " << part;
-        EXPECT_LE(boards[part - 1], limit) << "part " << part << (exact ? ", counted" : "");
-      }
+      ExpectEven(sizes, sizes.exact ? 1.25L : 1.5L);
     }
   }
   EXPECT_GT(judged, 0) << "no run of this kind and side has boards enough";
@@ -73,19 +90,9 @@ TEST(PartsSweep, ManyPartsOfTheLargestSampledRuns) {
   for (const auto& [code, target] : {std::pair{4, 1024}, std::pair{2, 1023}}) {
     const PieceRow& kind = *FindPiece(code);
     SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(target));
-    const PartPlan plan = PlanParts({&kind, Side, target}, Parts);
-    std::vector<long double> estimates;
-    long double total = 0;
-    for (int part = 1; part <= Parts; ++part) {
-      const Sizing size = SizePart(plan, part);
-      ASSERT_EQ(size.form, SizingForm::About) << "part " << part;
-      estimates.push_back(size.estimate);
-      total += size.estimate;
-    }
-    for (int part = 1; part <= Parts; ++part) {
-      EXPECT_GT(estimates[part - 1], 0) << "part " << part;
-      EXPECT_LE(estimates[part - 1], 1.5L * total / Parts) << "part " << part;
-    }
+    const PartSizes sizes = SizesOf(PlanParts({&kind, Side, target}, Parts), Parts);
+    ASSERT_EQ(sizes.forms, std::vector<SizingForm>(Parts, SizingForm::About));
+    ExpectEven(sizes, 1.5L);
   }
 }
 
