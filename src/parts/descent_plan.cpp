@@ -144,6 +144,7 @@ std::uint64_t DescentAllowance(int parts, double effort) {
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& total, int cells,
                                     int parts, int threads, std::uint64_t most) {
+  threads = std::max(1, threads);
   const auto count = static_cast<std::size_t>(parts);
   const mpz_class slack = total / (static_cast<unsigned long>(parts) * DescentSlack);
   // Cut k's first board in start, the boards before it in count; once the cuts are made, the
@@ -181,7 +182,6 @@ std::optional<PartPlan> DescentPlan(const Planner& planner, const mpz_class& tot
       }
     }
   };
-  threads = std::max(1, threads);
   OnThreads(threads, [&](int first) { share(first, true); });
   if (static_cast<double>(spent.load()) / static_cast<double>(probes) * static_cast<double>(runs) >
       static_cast<double>(most)) {
